@@ -1,0 +1,74 @@
+#pragma once
+// One page-to-core request. The responder takes exactly one answer; an answer
+// after the first is dropped.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+
+namespace qv::shell {
+
+class App;
+
+class Responder {
+ public:
+  // The sink receives either a JSON value (ok) or an error value: a JSON string
+  // for text errors, an object for coded errors.
+  struct Sink {
+    virtual ~Sink() = default;
+    virtual void value(const Json& value) = 0;
+    // A text reply built directly as a string value: avoids JSON round trips
+    // for large replies such as Base64 images.
+    virtual void string(std::string text) = 0;
+    virtual void error(const Json& error) = 0;
+  };
+
+  Responder() = default;
+  explicit Responder(std::shared_ptr<Sink> sink) : state_(std::make_shared<State>(std::move(sink))) {}
+
+  void resolve(const Json& value) const {
+    if (auto sink = take()) sink->value(value);
+  }
+  void resolve_string(std::string text) const {
+    if (auto sink = take()) sink->string(std::move(text));
+  }
+  void reject(const Json& error) const {
+    if (auto sink = take()) sink->error(error);
+  }
+  bool answered() const { return !state_ || state_->answered.load(); }
+
+ private:
+  struct State {
+    explicit State(std::shared_ptr<Sink> s) : sink(std::move(s)) {}
+    std::atomic<bool> answered{false};
+    std::shared_ptr<Sink> sink;
+  };
+  std::shared_ptr<Sink> take() const {
+    if (!state_ || state_->answered.exchange(true)) return nullptr;
+    return std::move(state_->sink);
+  }
+  std::shared_ptr<State> state_;
+};
+
+struct Request {
+  std::string command;
+  // The argument object (camelCase keys). A raw byte payload, which the shell
+  // admits but no command reads, arrives in raw instead.
+  Json args = Json::object();
+  std::optional<std::vector<uint8_t>> raw;
+  // Label of the window whose webview sent the request; empty when the sender
+  // is no window's own webview.
+  std::string window_label;
+  std::shared_ptr<App> app;
+  Responder responder;
+};
+
+// Returns true when the handler took the request (and will answer it).
+using InvokeHandler = std::function<bool(Request&)>;
+
+}  // namespace qv::shell
