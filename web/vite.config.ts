@@ -1,0 +1,34 @@
+/// <reference types="vitest/config" />
+import { resolve } from "node:path";
+import { defineConfig } from "vite";
+import react from "@vitejs/plugin-react";
+
+// One HTML entry per page. The kit gallery is a test fixture: it is only
+// built when QUORVANE_GALLERY=1 (the screenshot script sets it), never into
+// the shipped dist.
+const pages = ["index"];
+const withGallery = process.env.QUORVANE_GALLERY === "1";
+
+export default defineConfig({
+  base: "./",
+  plugins: [react()],
+  build: {
+    outDir: withGallery ? "dist-gallery" : "dist",
+    emptyOutDir: true,
+    rollupOptions: {
+      input: Object.fromEntries(
+        [...pages, ...(withGallery ? ["gallery"] : [])].map((name) => [
+          name,
+          resolve(__dirname, `${name}.html`),
+        ]),
+      ),
+    },
+  },
+  test: {
+    environment: "jsdom",
+    globals: true,
+    setupFiles: ["./src/test/setup.ts"],
+    include: ["src/**/*.test.{ts,tsx}", "scripts/**/*.test.{ts,mjs}"],
+    restoreMocks: true,
+  },
+});
