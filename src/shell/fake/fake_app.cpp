@@ -1,0 +1,389 @@
+#include "shell/fake/fake_app.h"
+
+#include <atomic>
+#include <exception>
+
+#include "shell/window_label.h"
+
+namespace qv::shell::fake {
+
+std::shared_ptr<Responder::Sink> make_call_sink(std::shared_ptr<FakeCall> call);
+
+namespace {
+constexpr const char* kLoopGone = "the event loop is no longer running";
+}
+
+// The answer channel of one closure posted to the main thread.
+struct FakeApp::Posted {
+  enum class State { Waiting, Done, Dropped };
+  std::mutex mutex;
+  std::condition_variable cv;
+  State state = State::Waiting;
+  void set(State s) {
+    {
+      std::lock_guard lock(mutex);
+      state = s;
+    }
+    cv.notify_all();
+  }
+};
+
+struct FakeApp::Item {
+  std::function<void()> work;
+  std::shared_ptr<Posted> posted;
+  bool exit_request = false;
+  std::optional<int32_t> code;
+};
+
+FakeApp::FakeApp(const AppConfig& /*config*/, Backend::Hooks hooks)
+    : states_(hooks.states ? hooks.states : std::make_shared<StateRegistry>()),
+      router_(std::move(hooks.plugins), std::move(hooks.invoke)),
+      window_event_(std::move(hooks.window_event)),
+      main_thread_(std::this_thread::get_id()) {}
+
+FakeApp::~FakeApp() { runtime_.shutdown(); }
+
+FakeApp& FakeApp::of(App& app) { return dynamic_cast<FakeApp&>(app); }
+
+Status FakeApp::initialize(const AppConfig& config) {
+  for (const auto& plugin : router_.plugins()) {
+    if (auto s = plugin->initialize(*this); !s.ok()) return s;
+  }
+  for (const auto& options : config.windows) {
+    auto w = create_window(options);
+    if (!w.ok()) return Err{std::move(w).error()};
+  }
+  return {};
+}
+
+Result<WindowPtr> FakeApp::create_window(const WindowOptions& options) {
+  if (auto s = check_window_label(options.label); !s.ok()) return Err{std::move(s).error()};
+  FakeWindowPtr window;
+  {
+    std::lock_guard lock(mutex_);
+    if (windows_.count(options.label)) return Err{window_label_taken(options.label)};
+    window = std::make_shared<FakeWindow>(self(), options, next_native_id_++, default_scale_);
+    windows_.emplace(options.label, window);
+  }
+  if (options.visible && options.focus && options.focusable) focus_window(options.label);
+  return WindowPtr(window);
+}
+
+WindowPtr FakeApp::get_window(const std::string& label) { return window(label); }
+
+FakeWindowPtr FakeApp::window(const std::string& label) {
+  std::lock_guard lock(mutex_);
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second;
+}
+
+FakePagePtr FakeApp::page(const std::string& label) {
+  auto w = window(label);
+  return w ? w->page_ptr() : nullptr;
+}
+
+std::vector<std::string> FakeApp::window_labels() {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> out;
+  for (const auto& [label, _] : windows_) out.push_back(label);
+  return out;
+}
+
+void FakeApp::route_event(const Event& event, const std::string* target) {
+  std::vector<FakePagePtr> pages;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [label, w] : windows_)
+      if (!target || label == *target) pages.push_back(w->page_ptr());
+  }
+  for (auto& p : pages) p->deliver(event);
+  listeners_.dispatch(event);
+}
+
+void FakeApp::emit(const std::string& event, const Json& payload) { route_event(Event{event, payload, ""}, nullptr); }
+
+void FakeApp::emit_to(const std::string& label, const std::string& event, const Json& payload) {
+  route_event(Event{event, payload, ""}, &label);
+}
+
+ListenerId FakeApp::listen(const std::string& event, EventHandler handler) {
+  return listeners_.add(event, std::move(handler), false);
+}
+ListenerId FakeApp::once(const std::string& event, EventHandler handler) {
+  return listeners_.add(event, std::move(handler), true);
+}
+void FakeApp::unlisten(ListenerId id) { listeners_.remove(id); }
+
+std::shared_ptr<FakeCall> FakeApp::invoke_as(const std::string& label, const std::string& command, Json args) {
+  auto call = std::make_shared<FakeCall>();
+  Request request;
+  request.command = command;
+  request.args = args.is_null() ? Json::object() : std::move(args);
+  request.window_label = label;
+  request.app = shared_from_this();
+  request.responder = Responder(make_call_sink(call));
+  router_.route(request);
+  return call;
+}
+
+// --- main thread -----------------------------------------------------------
+
+void FakeApp::set_main_thread() {
+  std::lock_guard lock(mutex_);
+  main_thread_ = std::this_thread::get_id();
+}
+
+bool FakeApp::is_main_thread() const {
+  std::lock_guard lock(mutex_);
+  return main_thread_ == std::this_thread::get_id();
+}
+
+void FakeApp::post(Item item) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(item));
+  }
+  posted_.notify_all();
+}
+
+Status FakeApp::run_on_main_thread(std::function<void()> work) {
+  if (is_main_thread()) {
+    try {
+      work();
+    } catch (...) {
+      return Err{std::string(kMainThreadGone)};
+    }
+    return {};
+  }
+  auto posted = std::make_shared<Posted>();
+  {
+    std::lock_guard lock(mutex_);
+    if (gone_) return Err{std::string(kMainThreadGone)};
+    queue_.push_back(Item{std::move(work), posted});
+  }
+  posted_.notify_all();
+  std::unique_lock lock(posted->mutex);
+  posted->cv.wait(lock, [&] { return posted->state != Posted::State::Waiting; });
+  if (posted->state == Posted::State::Done) return {};
+  return Err{std::string(kMainThreadGone)};
+}
+
+bool FakeApp::run_one(std::unique_lock<std::mutex>& lock) {
+  if (queue_.empty() || gone_) return false;
+  Item item = std::move(queue_.front());
+  queue_.pop_front();
+  lock.unlock();
+  if (item.exit_request) {
+    handle_exit_request(item.code);
+  } else {
+    auto state = Posted::State::Done;
+    try {
+      item.work();
+    } catch (...) {
+      state = Posted::State::Dropped;
+    }
+    item.work = nullptr;
+    if (item.posted) item.posted->set(state);
+  }
+  lock.lock();
+  return true;
+}
+
+std::size_t FakeApp::pump() {
+  set_main_thread();
+  std::size_t ran = 0;
+  std::unique_lock lock(mutex_);
+  while (run_one(lock)) ++ran;
+  return ran;
+}
+
+bool FakeApp::pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  set_main_thread();
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    while (run_one(lock)) {
+    }
+    lock.unlock();
+    if (done()) return true;
+    lock.lock();
+    if (gone_ || std::chrono::steady_clock::now() >= deadline) break;
+    posted_.wait_for(lock, std::chrono::milliseconds(5));
+  }
+  lock.unlock();
+  return done();
+}
+
+int FakeApp::run(RunEventFn handler) {
+  {
+    std::lock_guard lock(mutex_);
+    run_event_ = std::move(handler);
+    running_ = true;
+    main_thread_ = std::this_thread::get_id();
+  }
+  RunEvent ready{RunEvent::Kind::Ready};
+  deliver_run_event(ready);
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    posted_.wait(lock, [&] { return gone_ || !queue_.empty(); });
+    if (gone_) break;
+    run_one(lock);
+  }
+  running_ = false;
+  return exit_code_.value_or(0);
+}
+
+void FakeApp::set_run_event_handler(RunEventFn handler) {
+  std::lock_guard lock(mutex_);
+  run_event_ = std::move(handler);
+}
+
+void FakeApp::deliver_run_event(RunEvent& event) {
+  RunEventFn handler;
+  {
+    std::lock_guard lock(mutex_);
+    handler = run_event_;
+  }
+  for (const auto& plugin : router_.plugins()) plugin->on_run_event(*this, event);
+  if (handler) handler(*this, event);
+}
+
+Status FakeApp::request_exit(int32_t code) {
+  {
+    std::lock_guard lock(mutex_);
+    if (gone_) return Err{std::string(kLoopGone)};
+    queue_.push_back(Item{nullptr, nullptr, true, code});
+  }
+  posted_.notify_all();
+  return {};
+}
+
+void FakeApp::handle_exit_request(std::optional<int32_t> code) {
+  auto held = std::make_shared<std::atomic<bool>>(false);
+  RunEvent event{RunEvent::Kind::ExitRequested, code, [held] { held->store(true); }};
+  deliver_run_event(event);
+  if (!held->load()) finish(code.value_or(0));
+}
+
+void FakeApp::finish(int32_t code) {
+  RunEvent exit{RunEvent::Kind::Exit, code};
+  deliver_run_event(exit);
+  {
+    std::lock_guard lock(mutex_);
+    exit_code_ = code;
+  }
+  end_loop();
+}
+
+void FakeApp::end_loop() {
+  std::deque<Item> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    gone_ = true;
+    dropped.swap(queue_);
+  }
+  posted_.notify_all();
+  for (auto& item : dropped)
+    if (item.posted) item.posted->set(Posted::State::Dropped);
+}
+
+void FakeApp::exit_now(int32_t code) {
+  {
+    std::lock_guard lock(mutex_);
+    exit_code_ = code;
+  }
+  end_loop();
+  throw ExitNow{code};
+}
+
+bool FakeApp::loop_gone() const {
+  std::lock_guard lock(mutex_);
+  return gone_;
+}
+
+std::optional<int32_t> FakeApp::exit_code() const {
+  std::lock_guard lock(mutex_);
+  return exit_code_;
+}
+
+bool FakeApp::restart_requested() const { return exit_code() == kRestartExitCode; }
+
+void FakeApp::set_default_scale_factor(double scale) {
+  std::vector<FakeWindowPtr> windows;
+  {
+    std::lock_guard lock(mutex_);
+    default_scale_ = scale;
+    for (auto& [_, w] : windows_) windows.push_back(w);
+  }
+  for (auto& w : windows) w->set_scale(scale);
+}
+
+// --- windows -----------------------------------------------------------------
+
+void FakeApp::window_event(const std::string& label, const WindowEvent& event) {
+  if (window_event_) window_event_(*this, label, event);
+}
+
+void FakeApp::focus_window(const std::string& label) {
+  std::vector<FakeWindowPtr> others;
+  FakeWindowPtr target;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& [l, w] : windows_) {
+      if (l == label)
+        target = w;
+      else
+        others.push_back(w);
+    }
+  }
+  for (auto& w : others) w->set_focused(false);
+  if (target) target->set_focused(true);
+}
+
+void FakeApp::close_window(const std::string& label) {
+  auto prevented = std::make_shared<std::atomic<bool>>(false);
+  WindowEvent event{WindowEvent::Kind::CloseRequested};
+  event.prevent_close = [prevented] { prevented->store(true); };
+  window_event(label, event);
+  if (!prevented->load()) destroy_window(label);
+}
+
+void FakeApp::destroy_window(const std::string& label) {
+  FakeWindowPtr window;
+  bool last = false;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = windows_.find(label);
+    if (it == windows_.end()) return;
+    window = it->second;
+    windows_.erase(it);
+    last = windows_.empty() && !gone_;
+    // The shell asks to exit (without a code) once the last window is gone.
+    if (last) queue_.push_back(Item{nullptr, nullptr, true, std::nullopt});
+  }
+  window->mark_destroyed();
+  window_event(label, WindowEvent{WindowEvent::Kind::Destroyed});
+  if (last) posted_.notify_all();
+}
+
+// --- resources ---------------------------------------------------------------
+
+void FakeApp::Resources::put(const std::string& path, std::shared_ptr<const std::vector<uint8_t>> bytes,
+                             const std::string& /*content_type*/) {
+  std::lock_guard lock(mutex);
+  items[path] = std::move(bytes);
+}
+
+void FakeApp::Resources::remove(const std::string& path) {
+  std::lock_guard lock(mutex);
+  items.erase(path);
+}
+
+std::optional<std::vector<uint8_t>> FakeApp::resource(const std::string& path) const {
+  std::lock_guard lock(resources_.mutex);
+  auto it = resources_.items.find(path);
+  if (it == resources_.items.end() || !it->second) return std::nullopt;
+  return *it->second;
+}
+
+}  // namespace qv::shell::fake

@@ -1,0 +1,133 @@
+#pragma once
+// The in-process shell for tests: no display, no threads of its own besides the
+// async runtime. Window operations and event delivery run at once on the
+// calling thread; closures posted to the main thread wait until the thread
+// that runs the loop (run() or pump()) takes them.
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "shell/app.h"
+#include "shell/builder.h"
+#include "shell/fake/fake_page.h"
+#include "shell/fake/fake_window.h"
+#include "shell/listener_registry.h"
+#include "shell/request_router.h"
+#include "shell/thread_pool_runtime.h"
+
+namespace qv::shell::fake {
+
+// Thrown by FakeApp::exit_now, which cannot end the test process.
+struct ExitNow {
+  int32_t code;
+};
+
+class FakeApp final : public App {
+ public:
+  FakeApp(const AppConfig& config, Backend::Hooks hooks);
+  ~FakeApp() override;
+
+  // The fake behind an application built with make_fake_backend().
+  static FakeApp& of(App& app);
+  static FakeApp& of(const AppPtr& app) { return of(*app); }
+
+  // App.
+  Result<WindowPtr> create_window(const WindowOptions& options) override;
+  WindowPtr get_window(const std::string& label) override;
+  std::vector<std::string> window_labels() override;
+  void emit(const std::string& event, const Json& payload) override;
+  void emit_to(const std::string& label, const std::string& event, const Json& payload) override;
+  ListenerId listen(const std::string& event, EventHandler handler) override;
+  ListenerId once(const std::string& event, EventHandler handler) override;
+  void unlisten(ListenerId id) override;
+  Status run_on_main_thread(std::function<void()> work) override;
+  bool is_main_thread() const override;
+  TaskRuntime& runtime() override { return runtime_; }
+  ResourceStore& resources() override { return resources_; }
+  Status request_exit(int32_t code) override;
+  [[noreturn]] void exit_now(int32_t code) override;
+  std::filesystem::path web_data_dir() const override { return web_data_dir_; }
+  const StateRegistry& states() const override { return *states_; }
+
+  // Test side.
+  FakeWindowPtr window(const std::string& label);
+  FakePagePtr page(const std::string& label);
+  // A request from a sender that is no window's own webview when label is "".
+  std::shared_ptr<FakeCall> invoke_as(const std::string& label, const std::string& command, Json args);
+  // Makes the calling thread the main thread and runs what was posted to it
+  // (closures and exit requests) until the queue is empty. Returns how many
+  // items ran.
+  std::size_t pump();
+  // Pumps until done() holds; gives up after the timeout (a guard against a
+  // hanging test, not a measurement) and returns done().
+  bool pump_until(const std::function<bool()>& done,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // The run-event handler used by pump() when run() is not running.
+  void set_run_event_handler(RunEventFn handler);
+  // As if the event loop had ended: queued and later main-thread work fails.
+  void end_loop();
+  bool loop_gone() const;
+  std::optional<int32_t> exit_code() const;
+  bool restart_requested() const;
+  void set_default_scale_factor(double scale);
+  void set_web_data_dir(std::filesystem::path dir) { web_data_dir_ = std::move(dir); }
+  // Bytes put into the resource store, by path.
+  std::optional<std::vector<uint8_t>> resource(const std::string& path) const;
+
+  // Backend and window side.
+  int run(RunEventFn handler);
+  Status initialize(const AppConfig& config);
+  void route_event(const Event& event, const std::string* target);
+  void window_event(const std::string& label, const WindowEvent& event);
+  void focus_window(const std::string& label);
+  void close_window(const std::string& label);
+  void destroy_window(const std::string& label);
+
+ private:
+  struct Posted;
+  struct Item;
+  class Resources final : public ResourceStore {
+   public:
+    void put(const std::string& path, std::shared_ptr<const std::vector<uint8_t>> bytes,
+             const std::string& content_type) override;
+    void remove(const std::string& path) override;
+    mutable std::mutex mutex;
+    std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> items;
+  };
+
+  std::shared_ptr<FakeApp> self() { return std::static_pointer_cast<FakeApp>(shared_from_this()); }
+  void post(Item item);
+  bool run_one(std::unique_lock<std::mutex>& lock);
+  void handle_exit_request(std::optional<int32_t> code);
+  void deliver_run_event(RunEvent& event);
+  void finish(int32_t code);
+  void set_main_thread();
+
+  std::shared_ptr<StateRegistry> states_;
+  RequestRouter router_;
+  WindowEventFn window_event_;
+  ThreadPoolRuntime runtime_;
+  Resources resources_;
+  ListenerRegistry listeners_;
+  std::filesystem::path web_data_dir_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable posted_;
+  std::map<std::string, FakeWindowPtr> windows_;
+  std::deque<Item> queue_;
+  std::thread::id main_thread_;
+  RunEventFn run_event_;
+  bool gone_ = false;
+  bool running_ = false;
+  std::optional<int32_t> exit_code_;
+  uint64_t next_native_id_ = 0x1a00001;
+  double default_scale_ = 1.0;
+};
+
+}  // namespace qv::shell::fake
