@@ -1,0 +1,54 @@
+// The one command table of the core. Each subsystem has its own section, one
+// line per command: name, owning subsystem, mode, arm. Names are matched
+// exactly; arms live with their subsystem.
+#include "app/dispatcher.h"
+#include "app/dispatcher_commands.h"
+#include "app/main_window.h"
+#include "app/support_trace.h"
+#include "tray/tray_commands.h"
+
+namespace qv::app {
+namespace {
+
+using command::CommandRow;
+using command::Mode;
+
+constexpr CommandRow kTable[] = {
+    // 1. Application core
+    {"clipboard_image_capability", 1, Mode::Sync, clipboard_image_capability_arm},
+    {"get_desktop_dir", 1, Mode::Sync, get_desktop_dir_arm},
+    {"get_pictures_dir", 1, Mode::Sync, get_pictures_dir_arm},
+    {"hide_to_tray", 1, Mode::Sync, hide_to_tray_arm},
+    {"hide_window", 1, Mode::Sync, hide_window_arm},
+    {"is_wayland_session", 1, Mode::Sync, is_wayland_session_arm},
+    {"mark_main_window_ready", 1, Mode::Sync, mark_main_window_ready_arm},
+    {"set_close_to_tray", 1, Mode::Sync, set_close_to_tray_arm},
+    {"show_window", 1, Mode::Sync, show_window_arm},
+    {"write_support_trace", 1, Mode::Async, write_support_trace_arm},
+
+    // 2. Capture sessions and workers
+
+    // 3. Screen capture
+
+    // 4. Region overlay, countdown and quick markup
+
+    // 5. Editor, beautifier, export and pins
+
+    // 6. Clipboard transfer
+
+    // 7. Tray, shortcuts and settings
+    {"update_tray_language", 7, Mode::Sync, tray::update_tray_language_arm},
+    {"update_tray_shortcuts", 7, Mode::Sync, tray::update_tray_shortcuts_arm},
+
+    // 8. Scrolling capture and GIF recording
+
+    // 9. Upload and upload history
+
+    // 10. OCR and translation
+};
+
+}  // namespace
+
+std::span<const CommandRow> command_table() { return kTable; }
+
+}  // namespace qv::app

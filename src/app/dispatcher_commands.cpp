@@ -1,0 +1,33 @@
+#include "app/dispatcher_commands.h"
+
+#include "command/command.h"
+#include "platform/paths.h"
+
+namespace qv::app {
+
+void get_desktop_dir_arm(shell::Request& request) {
+  auto dir = platform::user_dir(platform::UserDir::Desktop);
+  if (!dir) return request.responder.reject(Json("Could not find Desktop directory"));
+  request.responder.resolve_string(dir->string());
+}
+
+void get_pictures_dir_arm(shell::Request& request) {
+  auto dir = platform::user_dir(platform::UserDir::Pictures);
+  if (!dir) return request.responder.reject(Json("Could not find Pictures directory"));
+  request.responder.resolve_string((*dir / kPicturesSubfolder).string());
+}
+
+void is_wayland_session_arm(shell::Request& request) { request.responder.resolve(false); }
+
+void clipboard_image_capability_arm(shell::Request& request) {
+  command::Args args(request);
+  QV_ARG(require_owner, args.optional<bool>("requireAcknowledgedOwner"));
+  (void)require_owner;
+  Json record = Json::object();
+  record["supported"] = true;
+  record["ownership"] = "helperExit";
+  record["reason"] = nullptr;
+  request.responder.resolve(record);
+}
+
+}  // namespace qv::app

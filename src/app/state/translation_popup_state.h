@@ -1,0 +1,19 @@
+#pragma once
+// Where the translation popup was last placed, in logical pixels, so it opens
+// there again. Written by the window-event handler.
+
+#include <mutex>
+#include <optional>
+
+#include "shell/geometry.h"
+
+namespace qv::app {
+
+struct TranslationPopupState {
+  std::mutex mutex;
+  bool poisoned = false;
+  std::optional<shell::LogicalPosition> position;
+  std::optional<shell::LogicalSize> size;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,76 @@
+#include "app/window_events.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "app/identity.h"
+#include "app/main_window.h"
+#include "app/state/close_to_tray_state.h"
+#include "app/state/pin_state.h"
+#include "app/state/translation_popup_state.h"
+
+namespace qv::app {
+namespace {
+
+std::atomic<WindowDestroyedCleanup> g_destroyed_cleanup{nullptr};
+
+bool starts_with(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+void forget_pin(shell::App& app, const std::string& label) {
+  auto pins = app.state<PinState>();
+  if (!pins) return;
+  std::lock_guard lock(pins->mutex);
+  if (pins->poisoned) return;
+  (void)pin_state_remove(pins->pins, label);
+  std::erase(pins->order, label);
+}
+
+void remember_popup_geometry(shell::App& app, const std::string& label, const shell::WindowEvent& event) {
+  auto popup = app.state<TranslationPopupState>();
+  if (!popup) return;
+  double scale = 1.0;
+  if (auto window = app.get_window(label)) {
+    auto s = window->scale_factor();
+    if (s.ok()) scale = *s;
+  }
+  std::lock_guard lock(popup->mutex);
+  if (popup->poisoned) return;
+  if (event.kind == shell::WindowEvent::Kind::Moved) {
+    popup->position = shell::LogicalPosition{event.position.x / scale, event.position.y / scale};
+  } else {
+    popup->size = shell::LogicalSize{event.size.width / scale, event.size.height / scale};
+  }
+}
+
+}  // namespace
+
+void set_window_destroyed_cleanup(WindowDestroyedCleanup task) { g_destroyed_cleanup.store(task); }
+
+void on_window_event(shell::App& app, const std::string& label, const shell::WindowEvent& event) {
+  using Kind = shell::WindowEvent::Kind;
+  if (starts_with(label, "pin-") && event.kind == Kind::Destroyed) {
+    forget_pin(app, label);
+  }
+  if ((starts_with(label, "region-overlay") || label == "quick-markup") && event.kind == Kind::Destroyed) {
+    if (auto task = g_destroyed_cleanup.load()) {
+      auto handle = app.handle();
+      app.runtime().spawn([task, handle, label] { task(handle, label); });
+    }
+  }
+  if (label == kMainWindowLabel && event.kind == Kind::CloseRequested) {
+    auto flag = app.state<CloseToTrayState>();
+    if (!flag || flag->value.load()) {
+      if (event.prevent_close) event.prevent_close();
+      if (auto main = app.get_window(kMainWindowLabel)) (void)hide_main_window(*main);
+    }
+  }
+  if (label == "translation-popup" && (event.kind == Kind::Moved || event.kind == Kind::Resized)) {
+    remember_popup_geometry(app, label, event);
+  }
+}
+
+void on_second_instance(shell::App& app, const std::vector<std::string>&, const std::string&) {
+  reveal_main_window(app);
+}
+
+}  // namespace qv::app
