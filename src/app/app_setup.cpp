@@ -1,0 +1,44 @@
+#include "app/app_setup.h"
+
+#include "app/dispatcher.h"
+#include "app/main_window.h"
+#include "app/startup_config.h"
+#include "app/state/close_to_tray_state.h"
+#include "app/state/pin_state.h"
+#include "app/state/recording_states.h"
+#include "app/state/translation_popup_state.h"
+#include "app/window_events.h"
+#include "tray/main_tray.h"
+
+namespace qv::app {
+
+shell::AppConfig app_config() {
+  shell::AppConfig config;
+  config.windows.push_back(main_window_options());
+  return config;
+}
+
+void register_managed_states(shell::Builder& builder) {
+  builder.manage(std::make_shared<GifRecorderInner>());
+  builder.manage(std::make_shared<ScrollCaptureInner>());
+  builder.manage(std::make_shared<PinState>());
+  builder.manage(std::make_shared<TranslationPopupState>());
+  builder.manage(std::make_shared<CloseToTrayState>());
+}
+
+Status setup_app(shell::App& app) {
+  if (auto s = tray::create_main_tray(app); !s.ok()) return s;
+  (void)read_start_minimized();
+  return {};
+}
+
+void assemble(shell::Builder& builder) {
+  register_managed_states(builder);
+  builder.setup(setup_app)
+      .on_window_event([](shell::App& app, const std::string& label, const shell::WindowEvent& event) {
+        on_window_event(app, label, event);
+      })
+      .invoke_handler([](shell::Request& request) { return invoke_handler(request); });
+}
+
+}  // namespace qv::app
