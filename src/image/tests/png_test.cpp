@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+
+#include "image/png.h"
+
+namespace qv::image {
+namespace {
+
+RgbaImage pattern(uint32_t w, uint32_t h) {
+  RgbaImage img(w, h);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      uint8_t* p = img.row(y) + x * 4;
+      p[0] = uint8_t(x);
+      p[1] = uint8_t(y);
+      p[2] = uint8_t(x ^ y);
+      p[3] = uint8_t(255 - x);
+    }
+  return img;
+}
+
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+struct Chunks {
+  std::vector<uint8_t> ihdr;
+  std::vector<uint8_t> idat;
+  std::vector<std::string> names;
+};
+
+Chunks chunks(const std::vector<uint8_t>& png) {
+  Chunks c;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    uint32_t len = be32(&png[at]);
+    std::string name(reinterpret_cast<const char*>(&png[at + 4]), 4);
+    const uint8_t* data = &png[at + 8];
+    c.names.push_back(name);
+    if (name == "IHDR") c.ihdr.assign(data, data + len);
+    if (name == "IDAT") c.idat.insert(c.idat.end(), data, data + len);
+    at += 12 + len;
+  }
+  return c;
+}
+
+TEST(Png, EncodesTruecolourAlphaUnfilteredAtTheFastestLevelAndDecodesBack) {
+  RgbaImage img = pattern(301, 7);
+  auto png = encode_png(img);
+  ASSERT_TRUE(png.ok()) << png.error();
+
+  Chunks c = chunks(*png);
+  ASSERT_EQ(c.ihdr.size(), 13u);
+  EXPECT_EQ(be32(&c.ihdr[0]), 301u);
+  EXPECT_EQ(be32(&c.ihdr[4]), 7u);
+  EXPECT_EQ(c.ihdr[8], 8);   // bit depth
+  EXPECT_EQ(c.ihdr[9], 6);   // truecolour with alpha
+  EXPECT_EQ(c.ihdr[12], 0);  // no interlace
+  for (const auto& name : c.names) {
+    EXPECT_NE(name, "iCCP");
+    EXPECT_NE(name, "eXIf");
+  }
+  // zlib header: FLEVEL 0 is the "fastest" compression.
+  ASSERT_GE(c.idat.size(), 2u);
+  EXPECT_EQ(c.idat[1] >> 6, 0);
+
+  std::vector<uint8_t> raw(size_t(7) * (1 + 301 * 4));
+  uLongf raw_len = raw.size();
+  ASSERT_EQ(uncompress(raw.data(), &raw_len, c.idat.data(), c.idat.size()), Z_OK);
+  ASSERT_EQ(raw_len, raw.size());
+  for (uint32_t y = 0; y < 7; ++y) {
+    const uint8_t* line = raw.data() + y * (1 + 301 * 4);
+    EXPECT_EQ(line[0], 0) << "row " << y << " is filtered";
+    EXPECT_EQ(std::memcmp(line + 1, img.row(y), 301 * 4), 0) << "row " << y;
+  }
+
+  auto back = decode_png(*png);
+  ASSERT_TRUE(back.ok()) << back.error();
+  EXPECT_EQ(back->width, 301u);
+  EXPECT_EQ(back->height, 7u);
+  EXPECT_EQ(back->pixels, img.pixels);
+}
+
+TEST(Png, RefusesImagesItCannotEncodeOrDecode) {
+  RgbaImage short_buffer(4, 4);
+  short_buffer.pixels.resize(10);
+  EXPECT_FALSE(encode_png(short_buffer).ok());
+
+  auto zero = encode_png(RgbaImage(0, 5));
+  ASSERT_FALSE(zero.ok());
+  EXPECT_FALSE(zero.error().empty());
+
+  std::vector<uint8_t> garbage = {1, 2, 3, 4, 5};
+  EXPECT_FALSE(decode_png(garbage).ok());
+}
+
+}  // namespace
+}  // namespace qv::image

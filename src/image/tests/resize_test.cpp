@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include "image/resize.h"
+
+namespace qv::image {
+namespace {
+
+RgbaImage solid(uint32_t w, uint32_t h, std::array<uint8_t, 4> c) {
+  RgbaImage img(w, h);
+  for (size_t i = 0; i < img.pixels.size(); i += 4) std::copy(c.begin(), c.end(), img.pixels.begin() + i);
+  return img;
+}
+
+TEST(ResizeLanczos3, KeepsAFlatColourFlatWhenScalingEitherWay) {
+  RgbaImage src = solid(133, 97, {200, 10, 90, 128});
+  for (auto [w, h] : {std::pair{80u, 58u}, {400u, 300u}, {1u, 1u}, {133u, 40u}}) {
+    RgbaImage out = resize_lanczos3(src, w, h);
+    ASSERT_EQ(out.width, w);
+    ASSERT_EQ(out.height, h);
+    for (size_t i = 0; i < out.pixels.size(); i += 4) {
+      ASSERT_EQ(out.pixels[i], 200) << w << "x" << h;
+      ASSERT_EQ(out.pixels[i + 1], 10);
+      ASSERT_EQ(out.pixels[i + 2], 90);
+      ASSERT_EQ(out.pixels[i + 3], 128);
+    }
+  }
+}
+
+TEST(ResizeLanczos3, KeepsAnEdgeWhereItWasAndCopiesAtTheSameSize) {
+  RgbaImage src = solid(64, 8, {0, 0, 0, 255});
+  for (uint32_t y = 0; y < 8; ++y)
+    for (uint32_t x = 32; x < 64; ++x) std::fill_n(src.row(y) + x * 4, 3, 255);
+  RgbaImage half = resize_lanczos3(src, 32, 4);
+  EXPECT_EQ(half.at(2, 1)[0], 0);
+  EXPECT_EQ(half.at(29, 1)[0], 255);
+  EXPECT_LT(half.at(14, 1)[0], 10);
+  EXPECT_GT(half.at(17, 1)[0], 245);
+
+  EXPECT_EQ(resize_lanczos3(src, 64, 8).pixels, src.pixels);
+  EXPECT_TRUE(resize_lanczos3(src, 0, 8).empty());
+}
+
+}  // namespace
+}  // namespace qv::image
