@@ -1,5 +1,6 @@
 #include "base/clock.h"
 
+#include <iterator>
 #include <thread>
 
 namespace qv {
@@ -33,10 +34,35 @@ Clock::SystemTime ManualClock::system_now() const {
   return system_now_;
 }
 
+ManualClock::ManualClock(SleepMode mode) : ManualClock() { mode_ = mode; }
+
 void ManualClock::sleep_for(Duration d) {
-  advance(d);
-  // Let other threads observe the new time before the sleeper goes on.
-  std::this_thread::yield();
+  if (mode_ == SleepMode::Advance) {
+    advance(d);
+    // Let other threads observe the new time before the sleeper goes on.
+    std::this_thread::yield();
+    return;
+  }
+  std::unique_lock lock(mutex_);
+  const Instant wake = now_ + d;
+  auto slot = wake_times_.insert(wake);
+  moved_.notify_all();
+  moved_.wait(lock, [&] { return now_ >= wake; });
+  wake_times_.erase(slot);
+}
+
+size_t ManualClock::sleepers_locked() const {
+  return static_cast<size_t>(std::distance(wake_times_.upper_bound(now_), wake_times_.end()));
+}
+
+size_t ManualClock::sleepers() const {
+  std::lock_guard lock(mutex_);
+  return sleepers_locked();
+}
+
+void ManualClock::wait_for_sleepers(size_t n) const {
+  std::unique_lock lock(mutex_);
+  moved_.wait(lock, [&] { return sleepers_locked() >= n; });
 }
 
 void ManualClock::advance(Duration d) {
