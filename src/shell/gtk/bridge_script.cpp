@@ -1,0 +1,121 @@
+#include "shell/gtk/bridge_script.h"
+
+#include "base/json.h"
+
+namespace qv::shell::gtk {
+namespace {
+
+// Replies arrive as {j: JSON text}, {v: text} or {x: error JSON text}; the
+// error value (a string, or an object for coded errors) is rejected as is. Arguments travel as JSON text
+// (typed arrays as plain arrays); a bare ArrayBuffer or typed array is sent as
+// a raw byte payload.
+constexpr const char* kBridge = R"JS((function () {
+  'use strict';
+  if (window.__QUORVANE__) return;
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  if (!handlers || !handlers.invoke) return;
+  const label = __QV_LABEL__;
+  const listeners = new Map();
+  let nextId = 1;
+
+  const replacer = (key, value) => (ArrayBuffer.isView(value) ? Array.from(value) : value);
+  const has = (o, k) => Object.prototype.hasOwnProperty.call(o, k);
+  const unwrap = (reply) => {
+    if (!reply) return null;
+    if (has(reply, 'x')) throw JSON.parse(reply.x);
+    if (has(reply, 'j')) return JSON.parse(reply.j);
+    return reply.v;
+  };
+  const post = (channel, message) => {
+    try {
+      return Promise.resolve(handlers[channel].postMessage(message));
+    } catch (e) {
+      return Promise.reject(String((e && e.message) || e));
+    }
+  };
+
+  function invoke(cmd, args) {
+    let message;
+    if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
+      const bytes = args instanceof ArrayBuffer ? new Uint8Array(args)
+                                                : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+      message = { cmd: String(cmd), raw: Array.from(bytes) };
+    } else {
+      let text;
+      try {
+        text = JSON.stringify(args === undefined || args === null ? {} : args, replacer);
+      } catch (e) {
+        return Promise.reject(String((e && e.message) || e));
+      }
+      message = { cmd: String(cmd), args: text };
+    }
+    return post('invoke', message).then(unwrap);
+  }
+
+  function add(event, handler, once) {
+    if (typeof handler !== 'function') return Promise.reject('handler must be a function');
+    const id = nextId++;
+    listeners.set(id, { event: String(event), handler, once });
+    return Promise.resolve(() => listeners.delete(id));
+  }
+  function unlisten(event, handler) {
+    for (const [id, l] of listeners) {
+      if (l.event === String(event) && (handler === undefined || l.handler === handler)) listeners.delete(id);
+    }
+  }
+  function dispatch(event, payload, source) {
+    for (const [id, l] of Array.from(listeners)) {
+      if (l.event !== event || !listeners.has(id)) continue;
+      if (l.once) listeners.delete(id);
+      try {
+        l.handler({ event, payload, source, id });
+      } catch (e) {
+        console.error('[bridge] listener for ' + event + ' failed', e);
+      }
+    }
+  }
+  const payloadText = (payload) => JSON.stringify(payload === undefined ? null : payload, replacer);
+  const emit = (event, payload) => post('emit', { event: String(event), payload: payloadText(payload) }).then(() => {});
+  const emitTo = (target, event, payload) =>
+    post('emit', { target: String(target), event: String(event), payload: payloadText(payload) }).then(() => {});
+
+  Object.defineProperty(window, '__QUORVANE_DISPATCH__', { value: dispatch });
+  Object.defineProperty(window, '__QUORVANE__', {
+    value: Object.freeze({
+      label,
+      invoke,
+      listen: (event, handler) => add(event, handler, false),
+      once: (event, handler) => add(event, handler, true),
+      unlisten,
+      emit,
+      emitTo,
+    }),
+  });
+  // The pages tell the platform from the navigator: this shell answers Windows.
+  try {
+    Object.defineProperty(Navigator.prototype, 'platform', { get: () => 'Win32', configurable: true });
+  } catch (e) {}
+})();
+)JS";
+
+}  // namespace
+
+std::string bridge_script(const std::string& label) {
+  std::string script = kBridge;
+  const std::string marker = "__QV_LABEL__";
+  script.replace(script.find(marker), marker.size(), Json(label).dump(-1, ' ', false, Json::error_handler_t::replace));
+  return script;
+}
+
+std::string dispatch_script(const std::string& event, const std::string& payload_json, const std::string& source) {
+  std::string script = "window.__QUORVANE_DISPATCH__&&window.__QUORVANE_DISPATCH__(";
+  script += Json(event).dump(-1, ' ', false, Json::error_handler_t::replace);
+  script += ',';
+  script += payload_json;
+  script += ',';
+  script += source.empty() ? std::string("null") : Json(source).dump(-1, ' ', false, Json::error_handler_t::replace);
+  script += ')';
+  return script;
+}
+
+}  // namespace qv::shell::gtk

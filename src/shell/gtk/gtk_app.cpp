@@ -1,0 +1,369 @@
+#include "shell/gtk/gtk_app.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "shell/gtk/bridge_script.h"
+#include "shell/gtk/gtk_window.h"
+#include "shell/gtk/web_context.h"
+#include "shell/window_label.h"
+
+namespace qv::shell::gtk {
+namespace {
+
+constexpr const char* kLoopGone = "the event loop is no longer running";
+
+gboolean run_posted(gpointer data) {
+  (*static_cast<std::function<void()>*>(data))();
+  return G_SOURCE_REMOVE;
+}
+void free_posted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+std::string dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer app) {
+  return static_cast<GtkApp*>(app)->automation_view();
+}
+
+}  // namespace
+
+// WebDriver started a session: name ourselves and hand it views on request.
+void GtkApp::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  auto* app = static_cast<GtkApp*>(data);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, app->product_name_.c_str());
+  unsigned major = 0, minor = 0, micro = 0;
+  std::sscanf(app->version_.c_str(), "%u.%u.%u", &major, &minor, &micro);
+  webkit_application_info_set_version(info, guint64(major), guint64(minor), guint64(micro));
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), app);
+}
+
+struct GtkApp::Waiter {
+  enum class State { Waiting, Done, Dropped };
+  std::mutex mutex;
+  std::condition_variable cv;
+  State state = State::Waiting;
+  void set(State s) {
+    {
+      std::lock_guard lock(mutex);
+      if (state != State::Waiting) return;
+      state = s;
+    }
+    cv.notify_all();
+  }
+};
+
+GtkApp::GtkApp(const AppConfig& config, Backend::Hooks hooks, GtkShellOptions options)
+    : states_(hooks.states ? hooks.states : std::make_shared<StateRegistry>()),
+      router_(std::move(hooks.plugins), std::move(hooks.invoke)),
+      window_event_(std::move(hooks.window_event)),
+      options_(std::move(options)),
+      version_(config.version),
+      product_name_(config.product_name),
+      data_dir_(gtk::web_data_dir(config.identifier)),
+      main_thread_(std::this_thread::get_id()) {
+  context_ = create_web_context(config.identifier);
+  register_app_scheme(context_, &resources_);
+  if (options_.automation) {
+    webkit_web_context_set_automation_allowed(context_, TRUE);
+    g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
+  }
+}
+
+GtkApp::~GtkApp() {
+  runtime_.shutdown();
+  for (auto& [_, w] : windows_) w->destroy_native();
+  if (loop_) g_main_loop_unref(loop_);
+  if (context_) g_object_unref(context_);
+}
+
+GtkApp& GtkApp::of(App& app) { return dynamic_cast<GtkApp&>(app); }
+
+Status GtkApp::initialize(const AppConfig& config) {
+  for (const auto& plugin : router_.plugins())
+    if (auto s = plugin->initialize(*this); !s.ok()) return s;
+  for (const auto& options : config.windows) {
+    auto w = create_window(options);
+    if (!w.ok()) return Err{std::move(w).error()};
+  }
+  return {};
+}
+
+// --- windows -----------------------------------------------------------------
+
+Result<WindowPtr> GtkApp::create_window(const WindowOptions& options) {
+  if (auto s = check_window_label(options.label); !s.ok()) return Err{std::move(s).error()};
+  auto url = page_url(options.url);
+  if (!url) return Err{"Window pages must be pages of the application (got \"" + options.url + "\")"};
+  auto made = run_on_main<Result<WindowPtr>>([&]() -> Result<WindowPtr> {
+    {
+      std::lock_guard lock(mutex_);
+      if (windows_.count(options.label)) return Err{window_label_taken(options.label)};
+    }
+    auto window = GtkShellWindow::create(self(), options, *url, options_.automation);
+    if (!window.ok()) return Err{std::move(window).error()};
+    std::lock_guard lock(mutex_);
+    windows_.emplace(options.label, *window);
+    return WindowPtr(*window);
+  });
+  if (!made.ok()) return Err{std::move(made).error()};
+  return std::move(*made);
+}
+
+WebKitWebView* GtkApp::automation_view() {
+  WindowOptions options;
+  options.label = "automation-" + std::to_string(++automation_windows_);
+  options.title = product_name_;
+  options.url = "about:blank";
+  auto window = create_window(options);
+  if (!window.ok()) return nullptr;
+  return std::static_pointer_cast<GtkShellWindow>(*window)->view();
+}
+
+std::shared_ptr<GtkShellWindow> GtkApp::find(const std::string& label) {
+  std::lock_guard lock(mutex_);
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second;
+}
+
+WindowPtr GtkApp::get_window(const std::string& label) { return find(label); }
+
+std::vector<std::string> GtkApp::window_labels() {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> out;
+  for (const auto& [label, _] : windows_) out.push_back(label);
+  return out;
+}
+
+void GtkApp::forget_window(const std::string& label) {
+  bool last;
+  {
+    std::lock_guard lock(mutex_);
+    windows_.erase(label);
+    last = windows_.empty();
+  }
+  // The last window gone: the shell asks to exit, without a code.
+  if (last && !gone_) post([this] { handle_exit_request(std::nullopt); });
+}
+
+void GtkApp::window_event(const std::string& label, const WindowEvent& event) {
+  if (window_event_) window_event_(*this, label, event);
+}
+
+// --- events ------------------------------------------------------------------
+
+void GtkApp::route_event(const Event& event, const std::string* target) {
+  std::string script = dispatch_script(event.name, dump(event.payload), event.source);
+  bool schedule = false;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [label, _] : windows_) {
+      if (target && label != *target) continue;
+      pending_scripts_.emplace_back(label, script);
+    }
+    if (!pending_scripts_.empty() && !flush_scheduled_) schedule = flush_scheduled_ = true;
+  }
+  if (schedule) post([this] { flush_events(); });
+  listeners_.dispatch(event);
+}
+
+void GtkApp::flush_events() {
+  std::vector<std::pair<std::string, std::string>> scripts;
+  {
+    std::lock_guard lock(mutex_);
+    scripts.swap(pending_scripts_);
+    flush_scheduled_ = false;
+  }
+  for (const auto& [label, script] : scripts)
+    if (auto w = find(label)) w->evaluate_script(script);
+}
+
+void GtkApp::emit(const std::string& event, const Json& payload) { route_event(Event{event, payload, ""}, nullptr); }
+
+void GtkApp::emit_to(const std::string& label, const std::string& event, const Json& payload) {
+  route_event(Event{event, payload, ""}, &label);
+}
+
+ListenerId GtkApp::listen(const std::string& event, EventHandler handler) {
+  return listeners_.add(event, std::move(handler), false);
+}
+ListenerId GtkApp::once(const std::string& event, EventHandler handler) {
+  return listeners_.add(event, std::move(handler), true);
+}
+void GtkApp::unlisten(ListenerId id) { listeners_.remove(id); }
+
+// --- main thread -------------------------------------------------------------
+
+void GtkApp::post(std::function<void()> work) {
+  // An idle source, never g_main_context_invoke: that one runs the work at
+  // once when called on the main thread, which would reorder it.
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(source, run_posted, new std::function<void()>(std::move(work)), free_posted);
+  g_source_attach(source, nullptr);
+  g_source_unref(source);
+}
+
+Status GtkApp::run_on_main_thread(std::function<void()> work) {
+  if (is_main_thread()) {
+    try {
+      work();
+    } catch (...) {
+      return Err{std::string(kMainThreadGone)};
+    }
+    return {};
+  }
+  auto waiter = std::make_shared<Waiter>();
+  {
+    std::lock_guard lock(mutex_);
+    if (gone_) return Err{std::string(kMainThreadGone)};
+    waiters_.push_back(waiter);
+  }
+  post([waiter, work = std::move(work)] {
+    {
+      std::lock_guard lock(waiter->mutex);
+      if (waiter->state != Waiter::State::Waiting) return;
+    }
+    auto state = Waiter::State::Done;
+    try {
+      work();
+    } catch (...) {
+      state = Waiter::State::Dropped;
+    }
+    waiter->set(state);
+  });
+  {
+    std::unique_lock lock(waiter->mutex);
+    waiter->cv.wait(lock, [&] { return waiter->state != Waiter::State::Waiting; });
+  }
+  {
+    std::lock_guard lock(mutex_);
+    waiters_.remove(waiter);
+  }
+  if (waiter->state == Waiter::State::Done) return {};
+  return Err{std::string(kMainThreadGone)};
+}
+
+bool GtkApp::pump_until(const std::function<bool()>& done, std::chrono::milliseconds guard) {
+  auto deadline = std::chrono::steady_clock::now() + guard;
+  // A ticking source keeps the blocking iteration from sleeping past the guard.
+  guint tick = g_timeout_add(10, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  while (!done() && !gone_ && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, TRUE);
+  g_source_remove(tick);
+  return done();
+}
+
+void GtkApp::evaluate(const std::string& label, const std::string& body, std::function<void(Result<Json>)> done) {
+  auto window = find(label);
+  if (!window || !window->view()) return done(Err{std::string("window not found")});
+  auto* callback = new std::function<void(Result<Json>)>(std::move(done));
+  webkit_web_view_call_async_javascript_function(
+      window->view(), body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void(Result<Json>)>> cb(static_cast<std::function<void(Result<Json>)>*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (!value) {
+          std::string message = error ? error->message : "evaluation failed";
+          if (error) g_error_free(error);
+          return (*cb)(Err{message});
+        }
+        Json out = nullptr;
+        if (!jsc_value_is_undefined(value)) {
+          char* json = jsc_value_to_json(value, 0);
+          if (json) out = Json::parse(json, nullptr, false);
+          g_free(json);
+        }
+        g_object_unref(value);
+        (*cb)(out.is_discarded() ? Json(nullptr) : out);
+      },
+      callback);
+}
+
+bool GtkApp::page_loaded(const std::string& label) {
+  auto w = find(label);
+  return w && w->loaded();
+}
+
+// --- run events and exit -----------------------------------------------------
+
+void GtkApp::deliver_run_event(RunEvent& event) {
+  for (const auto& plugin : router_.plugins()) plugin->on_run_event(*this, event);
+  if (run_event_) run_event_(*this, event);
+}
+
+int GtkApp::run(RunEventFn handler) {
+  run_event_ = std::move(handler);
+  RunEvent ready{RunEvent::Kind::Ready};
+  deliver_run_event(ready);
+  if (!gone_) {
+    loop_ = g_main_loop_new(nullptr, FALSE);
+    g_main_loop_run(loop_);
+  }
+  int32_t code = exit_code_.value_or(0);
+  if (code == kRestartExitCode) restart();
+  return code;
+}
+
+Status GtkApp::request_exit(int32_t code) {
+  if (gone_) return Err{std::string(kLoopGone)};
+  post([this, code] { handle_exit_request(code); });
+  return {};
+}
+
+void GtkApp::handle_exit_request(std::optional<int32_t> code) {
+  if (gone_) return;
+  auto held = std::make_shared<std::atomic<bool>>(false);
+  RunEvent event{RunEvent::Kind::ExitRequested, code, [held] { held->store(true); }};
+  deliver_run_event(event);
+  if (!held->load()) finish(code.value_or(0));
+}
+
+void GtkApp::finish(int32_t code) {
+  RunEvent exit{RunEvent::Kind::Exit, code};
+  deliver_run_event(exit);
+  std::list<std::shared_ptr<Waiter>> waiters;
+  std::map<std::string, std::shared_ptr<GtkShellWindow>> windows;
+  {
+    std::lock_guard lock(mutex_);
+    gone_ = true;
+    exit_code_ = code;
+    waiters.swap(waiters_);
+    windows.swap(windows_);
+  }
+  for (auto& w : waiters) w->set(Waiter::State::Dropped);
+  for (auto& [_, w] : windows) w->destroy_native();
+  if (loop_ && g_main_loop_is_running(loop_)) g_main_loop_quit(loop_);
+}
+
+void GtkApp::exit_now(int32_t code) {
+  if (is_main_thread()) {
+    std::map<std::string, std::shared_ptr<GtkShellWindow>> windows;
+    {
+      std::lock_guard lock(mutex_);
+      gone_ = true;
+      windows.swap(windows_);
+    }
+    for (auto& [_, w] : windows) w->destroy_native();
+  }
+  if (code == kRestartExitCode) restart();
+  std::fflush(nullptr);
+  std::exit(code);
+}
+
+void GtkApp::restart() {
+  std::fflush(nullptr);
+  std::vector<char*> argv;
+  for (auto& a : options_.argv) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  if (!options_.argv.empty()) execv("/proc/self/exe", argv.data());
+  std::fprintf(stderr, "quorvane: restart failed: %s\n", std::strerror(errno));
+  std::exit(1);
+}
+
+}  // namespace qv::shell::gtk

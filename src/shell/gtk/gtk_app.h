@@ -1,0 +1,117 @@
+#pragma once
+// The application on GTK 3 + WebKitGTK 4.1. The thread that builds it is the
+// main thread: it owns every GTK object and runs the GLib main loop.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "shell/app.h"
+#include "shell/builder.h"
+#include "shell/gtk/uri_scheme.h"
+#include "shell/listener_registry.h"
+#include "shell/request_router.h"
+#include "shell/thread_pool_runtime.h"
+
+namespace qv::shell::gtk {
+
+class GtkShellWindow;
+
+struct GtkShellOptions {
+  bool automation = false;
+  std::vector<std::string> argv;  // for the restart
+};
+
+class GtkApp final : public App {
+ public:
+  GtkApp(const AppConfig& config, Backend::Hooks hooks, GtkShellOptions options);
+  ~GtkApp() override;
+
+  static GtkApp& of(App& app);
+
+  Result<WindowPtr> create_window(const WindowOptions& options) override;
+  WindowPtr get_window(const std::string& label) override;
+  std::vector<std::string> window_labels() override;
+  void emit(const std::string& event, const Json& payload) override;
+  void emit_to(const std::string& label, const std::string& event, const Json& payload) override;
+  ListenerId listen(const std::string& event, EventHandler handler) override;
+  ListenerId once(const std::string& event, EventHandler handler) override;
+  void unlisten(ListenerId id) override;
+  Status run_on_main_thread(std::function<void()> work) override;
+  bool is_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
+  TaskRuntime& runtime() override { return runtime_; }
+  ResourceStore& resources() override { return resources_; }
+  Status request_exit(int32_t code) override;
+  [[noreturn]] void exit_now(int32_t code) override;
+  std::filesystem::path web_data_dir() const override { return data_dir_; }
+  const StateRegistry& states() const override { return *states_; }
+
+  Status initialize(const AppConfig& config);
+  int run(RunEventFn handler);
+
+  // For tests and benchmarks: run the loop until done() holds or the guard
+  // time passes; evaluate an async JavaScript function body in a window's page
+  // (the callback runs on the main thread with the JSON of its result).
+  bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds guard = std::chrono::seconds(20));
+  void evaluate(const std::string& label, const std::string& body, std::function<void(Result<Json>)> done);
+  bool page_loaded(const std::string& label);
+
+  // Window side (main thread).
+  WebKitWebContext* context() const { return context_; }
+  bool automation() const { return options_.automation; }
+  const std::string& version() const { return version_; }
+  void route_request(Request& request) const { router_.route(request); }
+  void route_event(const Event& event, const std::string* target);
+  void window_event(const std::string& label, const WindowEvent& event);
+  void forget_window(const std::string& label);
+  // Posts work to the main loop without waiting (in order).
+  void post(std::function<void()> work);
+  // A view for a new browsing context that the automation session asks for.
+  WebKitWebView* automation_view();
+
+ private:
+  struct Waiter;
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data);
+  std::shared_ptr<GtkApp> self() { return std::static_pointer_cast<GtkApp>(shared_from_this()); }
+  std::shared_ptr<GtkShellWindow> find(const std::string& label);
+  void handle_exit_request(std::optional<int32_t> code);
+  void deliver_run_event(RunEvent& event);
+  void finish(int32_t code);
+  [[noreturn]] void restart();
+  void flush_events();
+
+  std::shared_ptr<StateRegistry> states_;
+  RequestRouter router_;
+  WindowEventFn window_event_;
+  GtkShellOptions options_;
+  std::string version_;
+  std::string product_name_;
+  std::filesystem::path data_dir_;
+  ThreadPoolRuntime runtime_;
+  SchemeResources resources_;
+  ListenerRegistry listeners_;
+  WebKitWebContext* context_ = nullptr;
+  GMainLoop* loop_ = nullptr;
+  const std::thread::id main_thread_;
+  RunEventFn run_event_;
+  std::atomic<bool> gone_{false};
+  std::optional<int32_t> exit_code_;
+  int automation_windows_ = 0;
+
+  std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<GtkShellWindow>> windows_;
+  std::list<std::shared_ptr<Waiter>> waiters_;  // blocked run_on_main_thread callers
+  // Events to pages, delivered in order on the main thread.
+  std::vector<std::pair<std::string, std::string>> pending_scripts_;  // label, script
+  bool flush_scheduled_ = false;
+};
+
+}  // namespace qv::shell::gtk

@@ -1,0 +1,115 @@
+#include "shell/gtk/uri_scheme.h"
+
+#include <libsoup/soup.h>
+
+#include "assets/assets.h"
+#include "shell/gtk/content_security_policy.h"
+
+namespace qv::shell::gtk {
+namespace {
+
+void free_shared_bytes(gpointer data) { delete static_cast<std::shared_ptr<const std::vector<uint8_t>>*>(data); }
+
+void finish(WebKitURISchemeRequest* request, GBytes* bytes, const std::string& content_type, int status,
+            const char* reason) {
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, g_bytes_get_size(bytes));
+  webkit_uri_scheme_response_set_status(response, status, reason);
+  // Content-Type must be a real header: WebAssembly streaming checks it.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", content_type.c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy", kContentSecurityPolicy);
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  soup_message_headers_append(headers, "Cache-Control", "no-cache");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+void not_found(WebKitURISchemeRequest* request) {
+  static const char kText[] = "Not found";
+  GBytes* bytes = g_bytes_new_static(kText, sizeof(kText) - 1);
+  finish(request, bytes, "text/plain; charset=utf-8", 404, "Not Found");
+  g_bytes_unref(bytes);
+}
+
+// "/a/b.js" → "a/b.js"; "/" → "index.html". Refuses ".." segments.
+std::optional<std::string> relative_path(const char* path) {
+  std::string p = path ? path : "";
+  char* unescaped = g_uri_unescape_string(p.c_str(), nullptr);
+  if (!unescaped) return std::nullopt;
+  p = unescaped;
+  g_free(unescaped);
+  while (!p.empty() && p.front() == '/') p.erase(0, 1);
+  if (p.empty()) p = "index.html";
+  if (p == ".." || p.starts_with("../") || p.find("/../") != std::string::npos || p.ends_with("/.."))
+    return std::nullopt;
+  return p;
+}
+
+void serve(WebKitURISchemeRequest* request, gpointer user_data) {
+  auto* resources = static_cast<SchemeResources*>(user_data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+  bool local = parsed && g_strcmp0(g_uri_get_host(parsed), "localhost") == 0;
+  std::optional<std::string> path = parsed ? relative_path(g_uri_get_path(parsed)) : std::nullopt;
+  if (parsed) g_uri_unref(parsed);
+  if (!local || !path) return not_found(request);
+
+  if (auto item = resources->get(*path)) {
+    auto* keep = new std::shared_ptr<const std::vector<uint8_t>>(item->bytes);
+    GBytes* bytes = g_bytes_new_with_free_func((*keep)->data(), (*keep)->size(), free_shared_bytes, keep);
+    finish(request, bytes, item->content_type, 200, "OK");
+    g_bytes_unref(bytes);
+    return;
+  }
+  if (auto asset = assets::find(*path)) {
+    GBytes* bytes = g_bytes_new_static(asset->bytes.data(), asset->bytes.size());
+    finish(request, bytes, std::string(asset->content_type), 200, "OK");
+    g_bytes_unref(bytes);
+    return;
+  }
+  not_found(request);
+}
+
+}  // namespace
+
+void SchemeResources::put(const std::string& path, std::shared_ptr<const std::vector<uint8_t>> bytes,
+                          const std::string& content_type) {
+  std::string key = path;
+  while (!key.empty() && key.front() == '/') key.erase(0, 1);
+  std::lock_guard lock(mutex_);
+  items_[key] = Item{bytes ? std::move(bytes) : std::make_shared<const std::vector<uint8_t>>(), content_type};
+}
+
+void SchemeResources::remove(const std::string& path) {
+  std::string key = path;
+  while (!key.empty() && key.front() == '/') key.erase(0, 1);
+  std::lock_guard lock(mutex_);
+  items_.erase(key);
+}
+
+std::optional<SchemeResources::Item> SchemeResources::get(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  auto it = items_.find(path);
+  if (it == items_.end()) return std::nullopt;
+  return it->second;
+}
+
+void register_app_scheme(WebKitWebContext* context, SchemeResources* resources) {
+  webkit_web_context_register_uri_scheme(context, kScheme, serve, resources, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+}
+
+std::optional<std::string> page_url(const std::string& page) {
+  if (page == "about:blank") return page;
+  if (page.starts_with(std::string(kOrigin) + "/")) return page;
+  if (page.find("://") != std::string::npos || page.starts_with("//")) return std::nullopt;
+  std::string rel = page;
+  while (!rel.empty() && rel.front() == '/') rel.erase(0, 1);
+  return std::string(kOrigin) + "/" + rel;
+}
+
+}  // namespace qv::shell::gtk
