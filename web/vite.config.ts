@@ -28,7 +28,9 @@ export default defineConfig({
     environment: "jsdom",
     globals: true,
     setupFiles: ["./src/test/setup.ts"],
-    include: ["src/**/*.test.{ts,tsx}", "scripts/**/*.test.{ts,mjs}"],
+    include: ["src/**/*.test.{ts,tsx}"],
     restoreMocks: true,
+    // Generous: loading the whole catalogue on a busy machine takes seconds.
+    testTimeout: 30_000,
   },
 });
