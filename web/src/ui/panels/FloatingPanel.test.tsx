@@ -115,6 +115,31 @@ describe("FloatingPanel", () => {
     expect(screen.getByTitle("Unpin panel (allow auto-hide)")).toBeInTheDocument();
   });
 
+  it("minimises to its header and goes back to the default place on a header double-click", () => {
+    render(
+      <FloatingPanel isOpen onClose={() => {}} position="bottom-right" title="Edit" panelId="edit-panel" minimizable>
+        <p>body</p>
+      </FloatingPanel>,
+    );
+    fireEvent.click(screen.getByRole("button", { name: "Minimize panel" }));
+    expect(screen.queryByText("body")).toBeNull();
+    expect(JSON.parse(localStorage.getItem("quorvane-panel-minimized")!)).toEqual({ "edit-panel": true });
+    fireEvent.click(screen.getByRole("button", { name: "Expand panel" }));
+    expect(screen.getByText("body")).toBeInTheDocument();
+    fireEvent.mouseEnter(frame());
+    advance(16);
+    const header = screen.getByText("Edit");
+    fireEvent.pointerDown(header, { clientX: 1100, clientY: 410, pointerId: 1 });
+    fireEvent.pointerMove(header, { clientX: 800, clientY: 200, pointerId: 1 });
+    advance(16);
+    fireEvent.pointerUp(header, { pointerId: 1 });
+    expect(frame().style.transform).toBe("translate3d(-300px, -210px, 0)");
+    fireEvent.doubleClick(header);
+    advance(16);
+    expect(frame().style.transform).toBe("translate3d(0px, 0px, 0)");
+    expect(JSON.parse(localStorage.getItem(PANEL_POSITIONS_KEY)!)["edit-panel"]).toEqual({ x: 0, y: 0 });
+  });
+
   it("drops a stored position with a non-number coordinate", () => {
     localStorage.setItem(PANEL_POSITIONS_KEY, JSON.stringify({ "edit-panel": { x: null, y: 5 }, other: { x: 1, y: 2 } }));
     render(<Harness />);
