@@ -3,7 +3,14 @@
 // dispatcher call. Until a subsystem provides its own, neighbours_pending.cpp
 // holds the behaviour of "nothing of that kind exists yet".
 
+#include <string>
+#include <vector>
+
 namespace qv::app {
+
+// The clipboard-helper child mode: puts one PNG on the clipboard and ends the
+// process with 0 (image delivered) or 1.
+[[noreturn]] void run_clipboard_helper_child(const std::vector<std::string>& args);
 
 // One pass over the clipboard-helper children: true when none is left.
 bool reap_clipboard_helpers();

@@ -5,7 +5,15 @@
 #include "app/run_events.h"
 #include "app/state/recording_states.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace qv::app {
+
+void run_clipboard_helper_child(const std::vector<std::string>&) {
+  std::fputs("quorvane: the clipboard-helper mode is not available in this build\n", stderr);
+  std::exit(1);
+}
 
 bool reap_clipboard_helpers() { return true; }
 

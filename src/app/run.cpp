@@ -1,0 +1,92 @@
+// The application mode: payload sweep, plugins, managed state, handlers, the
+// application context on an 8 MiB thread, the build and the event loop.
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+
+#include "app/app_setup.h"
+#include "app/payload_sweep.h"
+#include "app/program_entry.h"
+#include "app/run_events.h"
+#include "app/window_events.h"
+#include "platform/x11/tray_indicator.h"
+#include "plugins/gtk/gtk_plugins.h"
+#include "plugins/plugins.h"
+#include "shell/gtk/gtk_backend.h"
+
+namespace qv::app {
+namespace {
+
+constexpr size_t kContextStack = 8u * 1024 * 1024;
+
+struct ContextJob {
+  std::optional<shell::AppConfig> config;
+  std::string failure;
+};
+
+void* make_context(void* data) {
+  auto* job = static_cast<ContextJob*>(data);
+  try {
+    job->config = app_config();
+  } catch (const std::exception& e) {
+    job->failure = e.what();
+  } catch (...) {
+    job->failure = "unknown failure";
+  }
+  return nullptr;
+}
+
+// The application context is made on its own thread with a large stack and
+// joined before the build.
+shell::AppConfig create_context() {
+  ContextJob job;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kContextStack);
+  pthread_t thread;
+  if (pthread_create(&thread, &attr, make_context, &job) != 0) {
+    std::fputs("unable to create thread with 8MiB stack\n", stderr);
+    std::abort();
+  }
+  pthread_attr_destroy(&attr);
+  pthread_join(thread, nullptr);
+  if (!job.config) {
+    std::fprintf(stderr, "the generated application context failed during creation: %s\n", job.failure.c_str());
+    std::exit(101);
+  }
+  return std::move(*job.config);
+}
+
+}  // namespace
+
+void run(int argc, char** argv) {
+  sweep_stale_clipboard_payloads();
+
+  shell::Builder builder(shell::make_gtk_backend(argc, argv));
+  builder.plugin(plugins::single_instance(on_second_instance))
+      .plugin(plugins::opener())
+      .plugin(plugins::autostart())
+      .plugin(plugins::notification())
+      .plugin(plugins::dialog())
+      .plugin(plugins::clipboard_manager())
+      .plugin(plugins::updater())
+      .plugin(plugins::app_info())
+      .plugin(plugins::window_ops());
+  platform::set_tray_service(platform::make_x11_tray_service());
+  assemble(builder);
+
+  shell::AppConfig config = create_context();
+  auto app = builder.build(config);
+  if (!app.ok()) {
+    std::fprintf(stderr, "error while building the application: %s\n", app.error().c_str());
+    std::abort();
+  }
+  int code = builder.run([](shell::App& a, const shell::RunEvent& event) { on_run_event(a, event); });
+  platform::set_tray_service(nullptr);
+  std::exit(code);
+}
+
+}  // namespace qv::app
