@@ -2,7 +2,6 @@
 // helper and no recording worker ever exists, so every pass is done at once.
 // Each subsystem deletes its lines here when it brings the real one.
 #include "app/neighbours.h"
-#include "app/run_events.h"
 #include "app/state/recording_states.h"
 
 #include <cstdio>
@@ -16,9 +15,6 @@ void run_clipboard_helper_child(const std::vector<std::string>&) {
 }
 
 bool reap_clipboard_helpers() { return true; }
-
-RegistryState close_capture_registry_state() { return RegistryState::Drained; }
-RegistryState sweep_capture_registry_state() { return RegistryState::Drained; }
 
 bool stop_gif_recorder_for_cleanup(GifRecorderInner&) { return true; }
 bool stop_scroll_capture_for_cleanup(ScrollCaptureInner&) { return true; }

@@ -1,0 +1,96 @@
+// Name matching, argument refusals through real commands, sync and async
+// arms, and the commands answered inside the dispatcher.
+#include "app/dispatcher.h"
+
+#include <set>
+
+#include "app/tests/app_fixture.h"
+
+namespace qv::app {
+namespace {
+
+using Dispatcher = testing::AppFixture;
+
+TEST(CommandTable, NamesAreUniqueAndGroupedBySubsystem) {
+  std::set<std::string_view> names;
+  int last = 0;
+  for (const auto& row : command_table()) {
+    EXPECT_TRUE(names.insert(row.name).second) << row.name;
+    EXPECT_GE(row.subsystem, last) << row.name;
+    last = row.subsystem;
+    EXPECT_NE(row.arm, nullptr) << row.name;
+  }
+}
+
+TEST_F(Dispatcher, OnlyTheExactNameIsRecognised) {
+  build();
+  for (const char* name : {"Show_window", "show_window ", " show_window", "", "native_capture_region",
+                           "native_capture_window", "capture_quick_markup_macos", "SHOW_WINDOW"}) {
+    auto answer = fake().page("main")->call(name);
+    EXPECT_EQ(answer.error_text(), "Command " + std::string(name) + " not found") << name;
+  }
+  EXPECT_TRUE(fake().page("main")->call("show_window").ok());
+}
+
+TEST_F(Dispatcher, ArgumentRefusalsNameTheFirstUnreadableKey) {
+  build();
+  auto page = fake().page("main");
+  struct Case {
+    const char* command;
+    Json args;
+    std::string error;
+  } cases[] = {
+      {"set_close_to_tray", Json::object(),
+       "invalid args `value` for command `set_close_to_tray`: command set_close_to_tray missing required key value"},
+      {"set_close_to_tray", {{"value", nullptr}},
+       "invalid args `value` for command `set_close_to_tray`: invalid type: null, expected a boolean"},
+      {"set_close_to_tray", {{"value", 1}},
+       "invalid args `value` for command `set_close_to_tray`: invalid type: integer `1`, expected a boolean"},
+      {"clipboard_image_capability", {{"requireAcknowledgedOwner", "yes"}},
+       "invalid args `requireAcknowledgedOwner` for command `clipboard_image_capability`: invalid type: string "
+       "\"yes\", expected a boolean"},
+      {"write_support_trace", {{"event", 1.5}, {"detail", 2}},
+       "invalid args `event` for command `write_support_trace`: invalid type: floating point `1.5`, expected a "
+       "string"},
+      {"write_support_trace", {{"event", "e"}, {"detail", false}},
+       "invalid args `detail` for command `write_support_trace`: invalid type: boolean `false`, expected a string"},
+      {"update_tray_shortcuts", {{"shortcuts", {{"capture", 1}}}},
+       "invalid args `shortcuts` for command `update_tray_shortcuts`: invalid type: integer `1`, expected a string"},
+      {"update_tray_shortcuts", {{"shortcuts", Json::array()}},
+       "invalid args `shortcuts` for command `update_tray_shortcuts`: invalid type: sequence, expected a map"},
+      {"update_tray_language", {{"language", Json::object()}},
+       "invalid args `language` for command `update_tray_language`: invalid type: map, expected a string"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(page->call(c.command, c.args).error_text(), c.error) << c.command;
+}
+
+TEST_F(Dispatcher, AsynchronousArmsAnswerFromTheirTask) {
+  build();
+  auto call = fake().page("main")->invoke("write_support_trace", Json::object());
+  // The dispatcher has returned; the refusal comes from the runtime.
+  auto answer = call->wait();
+  EXPECT_EQ(answer.error_text(),
+            "invalid args `event` for command `write_support_trace`: command write_support_trace missing required key "
+            "event");
+}
+
+TEST_F(Dispatcher, FixedAnswersAndFolders) {
+  build();
+  auto page = fake().page("main");
+  EXPECT_EQ(page->call("is_wayland_session").value, false);
+  const Json record = {{"supported", true}, {"ownership", "helperExit"}, {"reason", nullptr}};
+  for (Json args : {Json::object(), Json{{"requireAcknowledgedOwner", true}}, Json{{"requireAcknowledgedOwner", false}},
+                    Json{{"requireAcknowledgedOwner", nullptr}}, Json{{"extra", 1}}}) {
+    auto answer = page->call("clipboard_image_capability", args);
+    EXPECT_EQ(answer.value.dump(), record.dump()) << args.dump();
+  }
+  EXPECT_EQ(page->call("get_desktop_dir").value, (root_ / "home" / "Desktop").string());
+  // The joined path, though no such folder exists.
+  EXPECT_EQ(page->call("get_pictures_dir").value, (root_ / "home" / "Pictures" / "Quorvane").string());
+  ::unsetenv("HOME");
+  EXPECT_EQ(page->call("get_desktop_dir").error_text(), "Could not find Desktop directory");
+  EXPECT_EQ(page->call("get_pictures_dir").error_text(), "Could not find Pictures directory");
+}
+
+}  // namespace
+}  // namespace qv::app
