@@ -241,11 +241,15 @@ Result<StopRequestOutcome, CaptureWorkerError> CaptureWorkerRegistry::request_ca
 }
 
 void CaptureWorkerRegistry::store_worker_outcome(const CaptureWorkerId& id, CaptureWorkerJoinOutcome outcome) {
+  // Declared before the guard: the entry's control handle is released only
+  // after the registry mutex is.
+  std::optional<Entry> removed;
   auto guard = lock();
   auto it = live_.find(id);
   if (it == live_.end()) return;
-  Entry entry = std::move(it->second);
+  removed.emplace(std::move(it->second));
   live_.erase(it);
+  Entry& entry = *removed;
   CaptureWorkerRecord record{bounded_worker_message(std::move(outcome.message)), entry.family, id,
                              entry.admission_id, entry.owner, outcome.completed, true};
   // Cell and finished records change in one hold, so a poller that reads the
@@ -368,9 +372,10 @@ std::optional<CaptureWorkerState> CaptureWorkerRegistry::worker_state(const Capt
 }
 
 std::shared_ptr<CaptureWorkerRegistry> capture_worker_registry() {
-  // Created once, on first use by anyone; lives until the process ends.
-  static const std::shared_ptr<CaptureWorkerRegistry> registry = CaptureWorkerRegistry::create();
-  return registry;
+  // Created once, on first use by anyone, and never destroyed: the reaper and
+  // late workers may still reach it while static destructors run at exit.
+  static const auto* registry = new std::shared_ptr<CaptureWorkerRegistry>(CaptureWorkerRegistry::create());
+  return *registry;
 }
 
 bool close_capture_registry() { return capture_worker_registry()->close_capture_registry(); }
