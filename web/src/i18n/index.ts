@@ -19,7 +19,6 @@ void i18n.use(initReactI18next).init({
   lng: chooseStartLanguage(pageStartEnvironment()),
   fallbackLng: FALLBACK_LANGUAGE,
   supportedLngs: [...LANGUAGE_CODES],
-  load: 'currentOnly',
   ns: [...NAMESPACES],
   defaultNS: DEFAULT_NAMESPACE,
   interpolation: { escapeValue: false },
