@@ -2,7 +2,16 @@
 // The capture commands' use of the worker protocol, with the texts that reach
 // the page. Session-bound commands hand in the coordinator's four operations
 // as hooks (this library does not know the coordinator); commands without a
-// session (window list, thumbnails) need none.
+// session (window list, thumbnails) need none. For example:
+//
+//   auto kind = *worker_kind_for_action(action_name);
+//   Result<std::string> png = run_session_capture<std::string>(
+//       capture_worker_registry(), "capture-fullscreen", 15s, CaptureFamily::of_kind(kind),
+//       session_worker_owner(request_id, session_id, kind), hooks,
+//       [](const CaptureWorkerStopFlag&) -> Result<std::string> { return capture_and_encode(); });
+//
+// The wait blocks its thread in 5 ms steps for up to the deadline plus 2 s, so
+// commands run these on the runtime's blocking pool, not on its fixed workers.
 
 #include <chrono>
 #include <functional>

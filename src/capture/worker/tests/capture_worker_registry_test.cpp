@@ -242,6 +242,19 @@ TEST_F(Registry, PoisonedRegistryRefusesAdmissionAndRecordMovesButStillAnswersQu
   EXPECT_FALSE(registry->close_capture_registry());
 }
 
+TEST_F(Registry, GateOfARegistryPoisonedAfterAdmissionStopsTheWorker) {
+  auto admission = admit(thumb(1));
+  registry->poison_for_testing();
+  auto control = std::make_shared<FakeWorkerControl>();
+  auto gate = registry->open_capture_worker_gate(admission.worker_id, control, admission.record_cell);
+  EXPECT_EQ(gate.error(), CaptureWorkerError::supervisor_poisoned());
+  EXPECT_EQ(control->stops, 1);  // the worker ends "stopped before start" and is filed as usual
+  EXPECT_EQ(registry->worker_state(admission.worker_id), CaptureWorkerState::StopRequested);
+  control->finished = true;
+  registry->reap_once();
+  EXPECT_TRUE(registry->capture_worker_status(admission.worker_id));
+}
+
 TEST_F(Registry, SweepDrainsOnlyOnceNoWorkerIsLive) {
   auto [admission, control] = start(thumb(1));
   EXPECT_EQ(registry->sweep_capture_registry(), SweepResult::WorkersRemain);
