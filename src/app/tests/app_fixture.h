@@ -12,6 +12,7 @@
 #include "app/app_setup.h"
 #include "platform/fake/tray_fake.h"
 #include "shell/fake/fake_backend.h"
+#include "shell/thread_pool_runtime.h"
 #include "tray/tray_state.h"
 
 namespace qv::app::testing {
@@ -33,7 +34,12 @@ class AppFixture : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (app_) shell::fake::FakeApp::of(app_).end_loop();
+    if (app_) {
+      shell::fake::FakeApp::of(app_).end_loop();
+      // Finish the runtime's tasks here: a task holding the last reference
+      // would otherwise destroy the application on its own worker thread.
+      dynamic_cast<shell::ThreadPoolRuntime&>(app_->runtime()).shutdown();
+    }
     app_.reset();
     platform::set_tray_service(nullptr);
     std::filesystem::remove_all(root_);

@@ -60,7 +60,8 @@ TEST_F(MainWindow, StartMinimizedFollowsTheStartupFile) {
     auto main = fake().window("main");
     EXPECT_TRUE(main->page().call("mark_main_window_ready").ok());
     EXPECT_EQ(main->state().visible, c.shown);
-    fake().end_loop();
+    TearDown();
+    SetUp();
   }
 }
 
