@@ -31,6 +31,9 @@ constexpr CommandRow kTable[] = {
     // 3. Screen capture
 
     // 4. Region overlay, countdown and quick markup
+    {"clear_screenshot_data", 4, Mode::Sync, clear_screenshot_data_arm},
+    {"get_screenshot_data", 4, Mode::Sync, get_screenshot_data_arm},
+    {"take_screenshot_data", 4, Mode::Sync, take_screenshot_data_arm},
 
     // 5. Editor, beautifier, export and pins
 

@@ -13,4 +13,9 @@ void get_pictures_dir_arm(shell::Request& request);
 void is_wayland_session_arm(shell::Request& request);
 void clipboard_image_capability_arm(shell::Request& request);
 
+// Frozen image of an overlay window (caller window, windowLabel, continuation).
+void take_screenshot_data_arm(shell::Request& request);
+void get_screenshot_data_arm(shell::Request& request);
+void clear_screenshot_data_arm(shell::Request& request);
+
 }  // namespace qv::app
