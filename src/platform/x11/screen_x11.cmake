@@ -15,3 +15,20 @@ add_library(qv_screen_x11 STATIC
   ${dir}/screen_gdk_monitors.cpp)
 qv_warnings(qv_screen_x11)
 target_link_libraries(qv_screen_x11 PUBLIC qv_screen PRIVATE PkgConfig::QV_SCREEN_X11)
+
+if(QV_BUILD_TESTS)
+  # Real X server tests: a helper that shows windows from another process, and
+  # the suite, run once as a whole under its own D-Bus session.
+  pkg_check_modules(QV_XCB_TEST REQUIRED IMPORTED_TARGET xcb)
+  add_executable(screen_test_windows ${dir}/tests/test_windows_main.cpp)
+  qv_warnings(screen_test_windows)
+  target_link_libraries(screen_test_windows PRIVATE PkgConfig::QV_XCB_TEST)
+
+  add_executable(screen_x11_tests ${dir}/tests/screen_x11_test.cpp ${dir}/tests/test_display.cpp)
+  qv_warnings(screen_x11_tests)
+  target_link_libraries(screen_x11_tests PRIVATE qv_screen_x11 qv_screenshot_core GTest::gtest GTest::gtest_main)
+  target_compile_definitions(screen_x11_tests PRIVATE QV_TEST_WINDOWS_HELPER="$<TARGET_FILE:screen_test_windows>")
+  add_dependencies(screen_x11_tests screen_test_windows)
+  add_test(NAME screen_x11_tests COMMAND dbus-run-session -- $<TARGET_FILE:screen_x11_tests>)
+  set_tests_properties(screen_x11_tests PROPERTIES LABELS e2e TIMEOUT 300)
+endif()

@@ -1,0 +1,16 @@
+#pragma once
+// The screen service the commands use: the application's managed one when it
+// manages one (tests manage a fake), else the display's own, opened once on
+// first use and kept for the process.
+
+#include <memory>
+
+#include "base/result.h"
+#include "platform/screen.h"
+#include "shell/app.h"
+
+namespace qv::screenshot {
+
+Result<std::shared_ptr<platform::ScreenService>> screen_service(const shell::App* app);
+
+}  // namespace qv::screenshot
