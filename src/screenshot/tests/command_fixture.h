@@ -3,7 +3,10 @@
 // commands straight to their arms (synchronous ones inline, asynchronous ones
 // on the runtime), with a scripted screen as its screen service.
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,14 +31,21 @@ class CommandFixture {
     shell::Builder builder(shell::make_fake_backend());
     builder.manage<platform::ScreenService>(screen);
     if (more_state) more_state(builder);
-    builder.invoke_handler([routes = std::move(routes)](shell::Request& request) {
+    builder.invoke_handler([routes = std::move(routes), tasks = tasks_](shell::Request& request) {
       auto it = routes.find(request.command);
       if (it == routes.end()) return false;
       if (it->second.mode == command::Mode::Sync) {
         it->second.arm(request);
       } else {
         auto arm = it->second.arm;
-        request.app->runtime().spawn([arm, r = request]() mutable { arm(r); });
+        ++*tasks;
+        request.app->runtime().spawn([arm, tasks, r = request]() mutable {
+          arm(r);
+          // The task lets go of the application before it counts as done, so
+          // the fixture holds the last reference.
+          r = shell::Request{};
+          --*tasks;
+        });
       }
       return true;
     });
@@ -43,6 +53,11 @@ class CommandFixture {
     EXPECT_TRUE(built.ok()) << (built.ok() ? "" : built.error());
     app = *built;
   }
+
+  ~CommandFixture() {
+    while (tasks_ && tasks_->load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  CommandFixture(CommandFixture&&) = default;
 
   shell::fake::FakeApp& fake() { return shell::fake::FakeApp::of(app); }
   std::shared_ptr<shell::fake::FakeCall> invoke(const std::string& command, Json args = Json::object()) {
@@ -52,6 +67,7 @@ class CommandFixture {
     return invoke(command, std::move(args))->wait();
   }
 
+  std::shared_ptr<std::atomic<int>> tasks_ = std::make_shared<std::atomic<int>>(0);
   std::shared_ptr<platform::FakeScreen> screen;
   shell::AppPtr app;
 };
