@@ -4,7 +4,8 @@ import { createRoot } from "react-dom/client";
 import "../styles/index.css";
 import { GalleryPage } from "./GalleryPage";
 
-const params = new URLSearchParams(location.search);
+// ?theme=dark, or #theme=dark where the page comes as a data: URL.
+const params = new URLSearchParams(location.search || location.hash.slice(1));
 document.documentElement.classList.toggle("dark", params.get("theme") === "dark");
 
 createRoot(document.getElementById("root")!).render(
