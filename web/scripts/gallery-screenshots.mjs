@@ -94,9 +94,12 @@ async function main() {
     await open("theme=light");
     const panel = await page.evaluate(() => {
       const cs = getComputedStyle(document.querySelector('[data-panel-id="gallery-panel"]'));
-      return { animation: cs.animationName, opacity: cs.opacity };
+      return { animation: cs.animationName, opacity: cs.opacity, transform: cs.transform };
     });
-    if (panel.animation !== "none" || panel.opacity !== "1") failures.push(`reduced motion: panel ${JSON.stringify(panel)}`);
+    // Without its slide, but still placed by its translation.
+    if (panel.animation !== "none" || panel.opacity !== "1" || panel.transform === "none") {
+      failures.push(`reduced motion: panel ${JSON.stringify(panel)}`);
+    }
   } finally {
     await browser.close();
     server.close();

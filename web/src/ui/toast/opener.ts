@@ -1,17 +1,11 @@
-// Opener requests of the toast buttons, sent through the page bridge.
-
-type Bridge = { invoke: (cmd: string, args?: Record<string, unknown>) => Promise<unknown> };
-
-function bridge(): Bridge {
-  const b = (window as unknown as { __QUORVANE__?: Bridge }).__QUORVANE__;
-  if (!b || typeof b.invoke !== "function") throw new Error("native bridge is not available");
-  return b;
-}
+// Opener requests of the toast buttons.
+import { invokePlugin } from "../../native";
 
 export async function revealItemInDir(path: string): Promise<void> {
-  await bridge().invoke("plugin:opener|reveal_item_in_dir", { path, paths: [path] });
+  await invokePlugin("opener", "reveal_item_in_dir", { paths: [path] });
 }
 
+/** Opens the link in the default browser (no particular application). */
 export async function openUrl(url: string): Promise<void> {
-  await bridge().invoke("plugin:opener|open_url", { url });
+  await invokePlugin("opener", "open_url", { url, with: null });
 }

@@ -105,7 +105,7 @@ describe("toasts", () => {
 
   it("offers the folder and link buttons and logs opener failures", async () => {
     const invoke = vi.fn().mockRejectedValue("no file manager");
-    (window as unknown as { __QUORVANE__: unknown }).__QUORVANE__ = { invoke };
+    window.__QUORVANE__ = { invoke } as unknown as Window["__QUORVANE__"];
     const log = vi.spyOn(console, "error").mockImplementation(() => {});
     render(<Root />);
     act(() => toast.success("Saved", "shot.png", "/pictures/shot.png"));
@@ -113,13 +113,10 @@ describe("toasts", () => {
     fireEvent.click(screen.getByRole("button", { name: "Show in Folder" }));
     fireEvent.click(screen.getByRole("button", { name: "Open" }));
     await act(async () => {});
-    expect(invoke).toHaveBeenCalledWith("plugin:opener|reveal_item_in_dir", {
-      path: "/pictures/shot.png",
-      paths: ["/pictures/shot.png"],
-    });
-    expect(invoke).toHaveBeenCalledWith("plugin:opener|open_url", { url: "https://example.com/i/1" });
+    expect(invoke).toHaveBeenCalledWith("plugin:opener|reveal_item_in_dir", { paths: ["/pictures/shot.png"] });
+    expect(invoke).toHaveBeenCalledWith("plugin:opener|open_url", { url: "https://example.com/i/1", with: null });
     expect(log).toHaveBeenCalledWith("Failed to show in folder:", "no file manager");
     expect(log).toHaveBeenCalledWith("Failed to open link:", "no file manager");
-    delete (window as unknown as { __QUORVANE__?: unknown }).__QUORVANE__;
+    delete window.__QUORVANE__;
   });
 });
