@@ -5,6 +5,8 @@
 #include "app/dispatcher_commands.h"
 #include "app/main_window.h"
 #include "app/support_trace.h"
+#include "screenshot/monitor_commands.h"
+#include "screenshot/window_commands.h"
 #include "tray/tray_commands.h"
 
 namespace qv::app {
@@ -29,6 +31,17 @@ constexpr CommandRow kTable[] = {
     // 2. Capture sessions and workers
 
     // 3. Screen capture
+    {"check_accessibility_permission", 3, Mode::Sync, screenshot::permission_granted_arm},
+    {"check_screen_permission", 3, Mode::Sync, screenshot::permission_granted_arm},
+    {"check_wayland", 3, Mode::Sync, screenshot::check_wayland_arm},
+    {"get_monitors", 3, Mode::Sync, screenshot::get_monitors_arm},
+    {"get_monitors_with_dpi", 3, Mode::Sync, screenshot::get_monitors_with_dpi_arm},
+    {"get_window_thumbnail", 3, Mode::Async, screenshot::get_window_thumbnail_arm},
+    {"get_windows", 3, Mode::Async, screenshot::get_windows_arm},
+    {"open_accessibility_settings", 3, Mode::Sync, screenshot::open_settings_arm},
+    {"open_screen_recording_settings", 3, Mode::Sync, screenshot::open_settings_arm},
+    {"request_accessibility_permission", 3, Mode::Sync, screenshot::permission_granted_arm},
+    {"request_screen_permission", 3, Mode::Sync, screenshot::permission_granted_arm},
 
     // 4. Region overlay, countdown and quick markup
     {"clear_screenshot_data", 4, Mode::Sync, clear_screenshot_data_arm},
