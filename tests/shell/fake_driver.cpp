@@ -11,6 +11,8 @@ class FakeDriver final : public ShellDriver {
   bool pump_until(const std::function<bool()>& done) override { return app_->pump_until(done); }
   bool page_ready(const std::string& label) override { return app_->page(label) != nullptr; }
 
+  bool frames_run(const std::string& label) override { return app_->page(label) != nullptr; }
+
   PageAnswer invoke(const std::string& label, const std::string& command, const Json& args) override {
     auto call = app_->page(label)->invoke(command, args);
     // Asynchronous answers may need the main thread: keep pumping meanwhile.

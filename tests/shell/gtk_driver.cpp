@@ -21,6 +21,14 @@ class GtkDriver final : public ShellDriver {
     return r.ok() && *r == label;
   }
 
+  bool frames_run(const std::string& label) override {
+    auto r = eval(label, "return await new Promise((done) => {"
+                         "  setTimeout(() => done(false), 5000);"
+                         "  requestAnimationFrame(() => requestAnimationFrame(() => done(true)));"
+                         "});");
+    return r.ok() && *r == true;
+  }
+
   PageAnswer invoke(const std::string& label, const std::string& command, const Json& args) override {
     auto r = eval(label, "try { return {ok: true, value: await window.__QUORVANE__.invoke(" + js(command) + ", " +
                              js(args) + ")}; } catch (e) { return {ok: false, value: e}; }");

@@ -146,6 +146,17 @@ TEST_F(ShellContract, ShowHideMinimizeAndFocus) {
   ASSERT_TRUE(w->set_title("renamed").ok());
 }
 
+TEST_F(ShellContract, AHiddenWindowsPageRunsAndAnswers) {
+  // The main page boots hidden and reports ready after two animation frames.
+  build({"a"});
+  auto hidden = app_->create_window(window_options("hidden", /*visible=*/false));
+  ASSERT_TRUE(hidden.ok());
+  ASSERT_TRUE(driver_->page_ready("hidden"));
+  EXPECT_TRUE(driver_->frames_run("hidden"));
+  EXPECT_EQ(driver_->invoke("hidden", "whoami", Json::object()).value["label"], "hidden");
+  EXPECT_FALSE(*(*hidden)->is_visible());
+}
+
 TEST_F(ShellContract, ACloseRequestCanBePreventedOtherwiseTheWindowIsDestroyed) {
   build();
   auto a = app_->get_window("a");

@@ -30,6 +30,8 @@ class ShellDriver {
   virtual bool pump_until(const std::function<bool()>& done) = 0;
   // Waits until the window's page has loaded and its bridge is usable.
   virtual bool page_ready(const std::string& label) = 0;
+  // True when the page's animation frames run (two in a row).
+  virtual bool frames_run(const std::string& label) = 0;
   virtual PageAnswer invoke(const std::string& label, const std::string& command, const Json& args) = 0;
   // Starts recording the named event in the page.
   virtual void listen(const std::string& label, const std::string& event) = 0;

@@ -91,6 +91,30 @@ constexpr const char* kBridge = R"JS((function () {
       emitTo,
     }),
   });
+  // A hidden window's page gets no animation frames from the engine, yet pages
+  // boot hidden and wait for frames (the main page reports ready after two):
+  // while the document is hidden, frames come from a timer.
+  const nativeFrame = window.requestAnimationFrame.bind(window);
+  const nativeCancel = window.cancelAnimationFrame.bind(window);
+  const timerFrames = new Map();
+  let nextFrame = 0x40000000;
+  window.requestAnimationFrame = (callback) => {
+    if (document.visibilityState !== 'hidden') return nativeFrame(callback);
+    const id = nextFrame++;
+    timerFrames.set(id, setTimeout(() => {
+      timerFrames.delete(id);
+      callback(performance.now());
+    }, 16));
+    return id;
+  };
+  window.cancelAnimationFrame = (id) => {
+    if (timerFrames.has(id)) {
+      clearTimeout(timerFrames.get(id));
+      timerFrames.delete(id);
+    } else {
+      nativeCancel(id);
+    }
+  };
   // The pages tell the platform from the navigator: this shell answers Windows.
   try {
     Object.defineProperty(Navigator.prototype, 'platform', { get: () => 'Win32', configurable: true });
