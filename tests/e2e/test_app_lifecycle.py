@@ -1,0 +1,131 @@
+"""The application's life on a real display: only "main" at start and hidden
+until the page reports ready, hidden again by a close request, shown by a
+second launch, and ended with exit code 0 from the tray's quit item (clicked
+through a StatusNotifierWatcher on the session bus)."""
+
+import os
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "lib"))
+
+from app import App, default_binary, wait_for, xwininfo_tree  # noqa: E402
+from sni_watcher import SniWatcher  # noqa: E402
+from gi.repository import Gio, GLib  # noqa: E402
+
+EXPECTED_MENU = [
+    "Capture Screen  Ctrl+Alt+1", "Capture Region  Ctrl+Alt+2", "Quick Markup  Ctrl+Alt+9",
+    "Capture Window  Ctrl+Alt+3", "OCR Capture  Ctrl+Alt+4", "Translate Screen  Ctrl+Alt+7",
+    "Quick Capture  Ctrl+Alt+5", "Capture & Beautify  Ctrl+Alt+6", "Record GIF  Ctrl+Shift+G",
+    "Scrolling Screenshot", "Upload Last Screenshot", "---", "Open Quorvane", "Preferences\u2026", "---",
+    "About Quorvane", "Check for Updates\u2026", "---", "Quit Quorvane",
+]
+
+
+def trace_lines():
+    path = os.path.join(os.environ["XDG_DATA_HOME"], "app.quorvane", "quorvane-support-trace.log")
+    if not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8") as f:
+        return [line.rstrip("\n").split("\t") for line in f]
+
+
+def quorvane_item(watcher, pid):
+    """The tray item registered by the process with this pid."""
+    for item in watcher.registered():
+        try:
+            reply = watcher.bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                          "GetConnectionUnixProcessID", GLib.Variant("(s)", (item[0],)), None,
+                                          Gio.DBusCallFlags.NONE, 5000, None)
+        except GLib.Error:
+            continue  # an item of a process that has ended
+        if reply.unpack()[0] == pid:
+            return item
+    return None
+
+
+def quit_through_tray(watcher, pid):
+    item = wait_for(lambda: quorvane_item(watcher, pid), 30, what="tray item registration")
+    assert watcher.item_property(item, "Id") == "main-tray"
+    entries = wait_for(lambda: watcher.menu_entries(item), 10, what="tray menu")
+    labels = [label for _, label in entries]
+    assert labels == EXPECTED_MENU, labels
+    quit_id = entries[labels.index("Quit Quorvane")][0]
+    watcher.click(item, quit_id)
+
+
+def check_tray_quit_exits_zero(watcher):
+    app = subprocess.Popen([default_binary()], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    try:
+        quit_through_tray(watcher, app.pid)
+        code = app.wait(30)
+    finally:
+        if app.poll() is None:
+            app.kill()
+            app.wait()
+    assert code == 0, "exit code %r" % code
+    events = [fields[3] for fields in trace_lines()]
+    assert events.count("tray.quit_received") == 1, events
+    print("tray quit: exit code 0, one trace line")
+
+
+def is_visible(app):
+    status, value = app.invoke("plugin:window|is_visible")
+    assert status == "ok", value
+    return value
+
+
+def check_window_lifecycle(watcher):
+    with App() as app:
+        app.switch_to_label("main")
+        app.wait_loaded()
+        assert list(app.labels()) == ["main"], app.labels()
+        assert is_visible(app) is False, "main must stay hidden until the page is ready"
+        assert app.invoke("mark_main_window_ready") == ["ok", None]
+        wait_for(lambda: is_visible(app), 10, what="main shown")
+
+        # The close button with close-to-tray on (the start value) only hides.
+        assert app.invoke("plugin:window|close")[0] == "ok"
+        wait_for(lambda: not is_visible(app), 10, what="main hidden by close")
+        assert list(app.labels()) == ["main"]
+
+        # A second launch hands over and ends; the running one shows main.
+        second = subprocess.run([default_binary(), "--from-second-launch"], timeout=30,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        assert second.returncode == 0, second.returncode
+        wait_for(lambda: is_visible(app), 10, what="main shown by the second launch")
+        app.session.screenshot(os.path.join(os.environ.get("QUORVANE_E2E_ARTIFACTS", os.environ["HOME"]),
+                                            "main-after-second-launch.png"))
+
+        pid = int(subprocess.run(["xprop", "-name", "Quorvane", "_NET_WM_PID"], capture_output=True,
+                                 text=True).stdout.split("=")[-1].strip() or 0)
+        if pid:
+            quit_through_tray(watcher, pid)
+            wait_for(lambda: not os.path.exists("/proc/%d" % pid), 30, what="app exit")
+        print("window lifecycle: hidden at start, shown when ready, close hides, second launch shows")
+
+
+def check_starts_without_tray_host():
+    """No StatusNotifierWatcher and no XEmbed tray: the app still starts."""
+    app = subprocess.Popen([default_binary()], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wait_for(lambda: "1200x800" in xwininfo_tree(os.environ), 30, what="the main window without a tray host")
+        assert app.poll() is None, "exited with %r" % app.returncode
+    finally:
+        app.kill()
+        app.wait()
+    print("no tray host: start-up goes on")
+
+
+def main():
+    check_starts_without_tray_host()
+    with SniWatcher() as watcher:
+        check_tray_quit_exits_zero(watcher)
+        check_window_lifecycle(watcher)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
