@@ -8,6 +8,8 @@
 #include "app/state/recording_states.h"
 #include "app/state/translation_popup_state.h"
 #include "app/window_events.h"
+#include "capture/session/capture_coordinator.h"
+#include "capture/worker/registry_worker_ledger.h"
 #include "tray/main_tray.h"
 
 namespace qv::app {
@@ -23,6 +25,7 @@ void register_managed_states(shell::Builder& builder) {
   builder.manage(std::make_shared<ScrollCaptureInner>());
   builder.manage(std::make_shared<PinState>());
   builder.manage(std::make_shared<TranslationPopupState>());
+  builder.manage(std::make_shared<capture::CaptureCoordinator>(std::make_shared<capture::RegistryWorkerLedger>()));
   builder.manage(std::make_shared<CloseToTrayState>());
 }
 

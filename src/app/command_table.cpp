@@ -5,6 +5,7 @@
 #include "app/dispatcher_commands.h"
 #include "app/main_window.h"
 #include "app/support_trace.h"
+#include "capture/session/commands.h"
 #include "screenshot/monitor_commands.h"
 #include "screenshot/window_commands.h"
 #include "tray/tray_commands.h"
@@ -29,6 +30,12 @@ constexpr CommandRow kTable[] = {
     {"write_support_trace", 1, Mode::Async, write_support_trace_arm},
 
     // 2. Capture sessions and workers
+    {"begin_finalize", 2, Mode::Sync, capture::begin_finalize_arm},
+    {"capture_session_view", 2, Mode::Sync, capture::capture_session_view_arm},
+    {"capture_status", 2, Mode::Sync, capture::capture_status_arm},
+    {"install_finalized_png", 2, Mode::Sync, capture::install_finalized_png_arm},
+    {"recover_finalize", 2, Mode::Sync, capture::recover_finalize_arm},
+    {"transition_capture", 2, Mode::Sync, capture::transition_capture_arm},
 
     // 3. Screen capture
     {"check_accessibility_permission", 3, Mode::Sync, screenshot::permission_granted_arm},
@@ -45,6 +52,7 @@ constexpr CommandRow kTable[] = {
 
     // 4. Region overlay, countdown and quick markup
     {"clear_screenshot_data", 4, Mode::Sync, clear_screenshot_data_arm},
+    {"get_cursor_monitor", 4, Mode::Sync, screenshot::get_cursor_monitor_arm},
     {"get_screenshot_data", 4, Mode::Sync, get_screenshot_data_arm},
     {"take_screenshot_data", 4, Mode::Sync, take_screenshot_data_arm},
 

@@ -3,6 +3,13 @@
 #include "app/dispatcher.h"
 
 #include <set>
+#include <typeindex>
+
+#include "app/state/close_to_tray_state.h"
+#include "app/state/pin_state.h"
+#include "app/state/recording_states.h"
+#include "app/state/translation_popup_state.h"
+#include "capture/session/capture_coordinator.h"
 
 #include "app/tests/app_fixture.h"
 
@@ -90,6 +97,41 @@ TEST_F(Dispatcher, FixedAnswersAndFolders) {
   ::unsetenv("HOME");
   EXPECT_EQ(page->call("get_desktop_dir").error_text(), "Could not find Desktop directory");
   EXPECT_EQ(page->call("get_pictures_dir").error_text(), "Could not find Pictures directory");
+}
+
+TEST_F(Dispatcher, ManagedStatesAreRegisteredInTheirOrder) {
+  build();
+  const std::vector<std::type_index> expected = {
+      typeid(GifRecorderInner),      typeid(ScrollCaptureInner),          typeid(PinState),
+      typeid(TranslationPopupState), typeid(capture::CaptureCoordinator), typeid(CloseToTrayState)};
+  EXPECT_EQ(app_->states().order(), expected);
+}
+
+TEST_F(Dispatcher, CoordinatorCommandsReadUuidsInAnyFormAndRefuseOthers) {
+  build();
+  auto page = fake().page("main");
+  EXPECT_TRUE(page->call("capture_status").value.is_null());
+  struct Case {
+    Json request_id;
+    std::string error;
+  } cases[] = {
+      {"not-a-uuid",
+       "invalid args `requestId` for command `transition_capture`: invalid value: string \"not-a-uuid\", expected a "
+       "formatted UUID string"},
+      {42,
+       "invalid args `requestId` for command `transition_capture`: invalid type: integer `42`, expected a formatted "
+       "UUID string"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(page->call("transition_capture", {{"requestId", c.request_id}, {"next", "capturing"}}).error_text(),
+              c.error);
+  // A well-formed id in another text form reaches the coordinator, which has no session.
+  for (const char* id : {"{67E55044-10B1-426F-9247-BB680E5FE0C8}", "67e5504410b1426f9247bb680e5fe0c8",
+                         "urn:uuid:67e55044-10b1-426f-9247-bb680e5fe0c8"}) {
+    auto answer = page->call("transition_capture", {{"requestId", id}, {"next", "capturing"}});
+    ASSERT_FALSE(answer.ok()) << id;
+    EXPECT_TRUE(answer.value.is_object()) << answer.value.dump();
+  }
 }
 
 }  // namespace
