@@ -2,6 +2,7 @@
 // Test helpers: a scripted worker registry and quick ways to put the
 // coordinator into a given state.
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -37,8 +38,15 @@ class FakeWorkerLedger : public WorkerLedger {
     return it->second;
   }
   void request_stop(const Uuid& id) override {
-    std::lock_guard l(m);
-    stops.push_back(id);
+    std::function<void(size_t)> hook;
+    size_t count;
+    {
+      std::lock_guard l(m);
+      stops.push_back(id);
+      count = stops.size();
+      hook = on_stop;
+    }
+    if (hook) hook(count);
   }
 
   // Files the ended worker of this continuation as its registry would.
@@ -55,6 +63,7 @@ class FakeWorkerLedger : public WorkerLedger {
   std::map<Uuid, WorkerTerminalRecord> records;
   std::map<CaptureAction, Uuid> family_owner;
   std::vector<Uuid> taken, retired, stops;
+  std::function<void(size_t stops_so_far)> on_stop;
 };
 
 struct CoordinatorFixture {
