@@ -201,12 +201,9 @@ CaptureResult<bool> reconcile_pending_worker(const shell::AppPtr& app, CaptureCo
 
 CaptureResult<CaptureLease> record_previous_focus(CoordinatorState& st, const CaptureContinuation& cont,
                                                   const std::optional<std::string>& focus) {
-  auto& s = st.session;
-  if (!s) return Err{E::stale_request(cont.request_id)};
-  if (cont.action != CaptureAction::Markup) return Err{E::invalid_action(cont.action)};
-  if (s->request_id != cont.request_id) return Err{E::stale_request(cont.request_id)};
-  if (s->session_id != cont.session_id) return Err{E::stale_session(cont.session_id)};
-  if (s->action != CaptureAction::Markup) return Err{E::invalid_action(s->action)};
+  auto found = markup_session_for(st, cont);
+  if (!found.ok()) return Err{std::move(found).error()};
+  CaptureSession* s = found.value();
   if (s->reservation) return Err{E::conflicting_terminal()};
   if ((s->phase != P::Delayed && s->phase != P::Capturing) || s->quick_markup)
     return Err{E::invalid_transition(s->phase, P::Capturing)};

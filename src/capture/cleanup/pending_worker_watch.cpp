@@ -20,12 +20,9 @@ void start_watch(const shell::AppPtr& app, const Uuid& worker_id, const CaptureC
 
 CaptureResult<CleanupPlan> reconcile_markup_pending_worker(CoordinatorState& st, const Uuid& worker_id,
                                                            const CaptureContinuation& cont) {
-  auto& s = st.session;
-  if (!s) return Err{E::stale_request(cont.request_id)};
-  if (cont.action != CaptureAction::Markup) return Err{E::invalid_action(cont.action)};
-  if (s->request_id != cont.request_id) return Err{E::stale_request(cont.request_id)};
-  if (s->session_id != cont.session_id) return Err{E::stale_session(cont.session_id)};
-  if (s->action != CaptureAction::Markup) return Err{E::invalid_action(s->action)};
+  auto found = markup_session_for(st, cont);
+  if (!found.ok()) return Err{std::move(found).error()};
+  CaptureSession* s = found.value();
   if (s->reservation) {
     const auto* ended = std::get_if<PendingWorkerEndedTerminal>(&s->reservation->terminal);
     if (ended && ended->request_id == cont.request_id && ended->worker_id == worker_id &&

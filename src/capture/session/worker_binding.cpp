@@ -23,16 +23,6 @@ CaptureResult<CaptureSession*> legacy_session(CoordinatorState& st, const Legacy
   return &*s;
 }
 
-CaptureResult<CaptureSession*> markup_session(CoordinatorState& st, const CaptureContinuation& cont) {
-  auto& s = st.session;
-  if (!s) return Err{E::stale_request(cont.request_id)};
-  if (cont.action != CaptureAction::Markup) return Err{E::invalid_action(cont.action)};
-  if (s->request_id != cont.request_id) return Err{E::stale_request(cont.request_id)};
-  if (s->session_id != cont.session_id) return Err{E::stale_session(cont.session_id)};
-  if (s->action != CaptureAction::Markup) return Err{E::invalid_action(s->action)};
-  return &*s;
-}
-
 CaptureResult<bool> bind(CaptureSession& s, CaptureAction action, const Uuid& worker_id) {
   if (s.reservation) return Err{E::conflicting_terminal()};
   if (!capturing_or_selecting(s.phase)) return Err{E::invalid_transition(s.phase, s.phase)};
@@ -108,6 +98,16 @@ CaptureResult<bool> prove_and_collect(CaptureCoordinator& c, const CaptureContin
 
 }  // namespace
 
+CaptureResult<CaptureSession*> markup_session_for(CoordinatorState& st, const CaptureContinuation& cont) {
+  auto& s = st.session;
+  if (!s) return Err{E::stale_request(cont.request_id)};
+  if (cont.action != CaptureAction::Markup) return Err{E::invalid_action(cont.action)};
+  if (s->request_id != cont.request_id) return Err{E::stale_request(cont.request_id)};
+  if (s->session_id != cont.session_id) return Err{E::stale_session(cont.session_id)};
+  if (s->action != CaptureAction::Markup) return Err{E::invalid_action(s->action)};
+  return &*s;
+}
+
 CaptureResult<bool> register_pending_legacy_worker(CaptureCoordinator& c, const LegacyCaptureContinuation& cont,
                                                    const Uuid& worker_id) {
   return with_session(
@@ -118,7 +118,7 @@ CaptureResult<bool> register_pending_legacy_worker(CaptureCoordinator& c, const 
 CaptureResult<bool> register_pending_markup_worker(CaptureCoordinator& c, const CaptureContinuation& cont,
                                                    const Uuid& worker_id) {
   return with_session(
-      c, [&](CoordinatorState& st) { return markup_session(st, cont); },
+      c, [&](CoordinatorState& st) { return markup_session_for(st, cont); },
       [&](CaptureSession& s) { return bind(s, CaptureAction::Markup, worker_id); });
 }
 
@@ -135,7 +135,7 @@ CaptureResult<Uuid> pending_legacy_worker(CaptureCoordinator& c, const LegacyCap
 
 CaptureResult<Uuid> pending_markup_worker(CaptureCoordinator& c, const CaptureContinuation& cont) {
   return with_session(
-      c, [&](CoordinatorState& st) { return markup_session(st, cont); },
+      c, [&](CoordinatorState& st) { return markup_session_for(st, cont); },
       [&](CaptureSession& s) -> CaptureResult<Uuid> {
         if (!s.pending_worker) return Err{E::pending_worker_mismatch(Uuid(), Uuid())};
         if (s.pending_worker->action != CaptureAction::Markup) return Err{E::invalid_action(s.pending_worker->action)};
@@ -152,7 +152,7 @@ CaptureResult<bool> park_legacy_worker(CaptureCoordinator& c, const LegacyCaptur
 
 CaptureResult<bool> park_markup_worker(CaptureCoordinator& c, const CaptureContinuation& cont, const Uuid& worker_id) {
   return with_session(
-      c, [&](CoordinatorState& st) { return markup_session(st, cont); },
+      c, [&](CoordinatorState& st) { return markup_session_for(st, cont); },
       [&](CaptureSession& s) { return park(s, CaptureAction::Markup, worker_id, 1); });
 }
 

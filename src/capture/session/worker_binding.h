@@ -13,6 +13,11 @@
 
 namespace qv::capture {
 
+// The session a markup continuation names: StaleRequest, InvalidAction (the
+// continuation's action), StaleRequest, StaleSession, InvalidAction (the
+// session's action), in this order.
+CaptureResult<CaptureSession*> markup_session_for(CoordinatorState& state, const CaptureContinuation& cont);
+
 CaptureResult<bool> register_pending_legacy_worker(CaptureCoordinator& c, const LegacyCaptureContinuation& cont,
                                                    const Uuid& worker_id);
 CaptureResult<bool> register_pending_markup_worker(CaptureCoordinator& c, const CaptureContinuation& cont,
