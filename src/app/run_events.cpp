@@ -79,8 +79,8 @@ void exit_app(shell::App& app, int32_t code) {
 Status close_all_pin_windows(shell::App& app, PinState& pins) {
   std::vector<std::string> labels;
   {
-    std::lock_guard lock(pins.mutex);
-    if (pins.poisoned) return Err{std::string("poisoned lock: another task failed inside")};
+    auto guard = pins.mutex.lock();
+    if (guard.was_poisoned()) return Err{std::string("poisoned lock: another task failed inside")};
     labels = std::move(pins.order);
     pins.order.clear();
     pins.pins.clear();

@@ -19,8 +19,8 @@ bool starts_with(const std::string& s, std::string_view prefix) { return s.compa
 void forget_pin(shell::App& app, const std::string& label) {
   auto pins = app.state<PinState>();
   if (!pins) return;
-  std::lock_guard lock(pins->mutex);
-  if (pins->poisoned) return;
+  auto guard = pins->mutex.lock();
+  if (guard.was_poisoned()) return;
   (void)pin_state_remove(pins->pins, label);
   std::erase(pins->order, label);
 }
@@ -33,8 +33,8 @@ void remember_popup_geometry(shell::App& app, const std::string& label, const sh
     auto s = window->scale_factor();
     if (s.ok()) scale = *s;
   }
-  std::lock_guard lock(popup->mutex);
-  if (popup->poisoned) return;
+  auto guard = popup->mutex.lock();
+  if (guard.was_poisoned()) return;
   if (event.kind == shell::WindowEvent::Kind::Moved) {
     popup->position = shell::LogicalPosition{event.position.x / scale, event.position.y / scale};
   } else {

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 #include <map>
-#include <mutex>
+
+#include "base/poisonable_mutex.h"
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,8 +20,7 @@ struct PinData {
 };
 
 struct PinState {
-  std::mutex mutex;
-  bool poisoned = false;  // set by a holder that left the data half-changed
+  PoisonableMutex mutex;  // poisoned by a holder that failed inside
   std::vector<std::string> order;
   std::map<std::string, PinData> pins;
 };

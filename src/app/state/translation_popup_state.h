@@ -2,7 +2,8 @@
 // Where the translation popup was last placed, in logical pixels, so it opens
 // there again. Written by the window-event handler.
 
-#include <mutex>
+
+#include "base/poisonable_mutex.h"
 #include <optional>
 
 #include "shell/geometry.h"
@@ -10,8 +11,7 @@
 namespace qv::app {
 
 struct TranslationPopupState {
-  std::mutex mutex;
-  bool poisoned = false;
+  PoisonableMutex mutex;
   std::optional<shell::LogicalPosition> position;
   std::optional<shell::LogicalSize> size;
 };

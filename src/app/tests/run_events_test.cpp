@@ -147,7 +147,11 @@ TEST_F(ExitHold, ExitClosesEveryPinOldestFirstAndEmptiesTheRegistry) {
   EXPECT_TRUE(pins->pins.empty());
   for (int i = 0; i < 5; ++i) EXPECT_EQ(app_->get_window("pin-" + std::to_string(i)), nullptr);
 
-  pins->poisoned = true;
+  try {
+    auto guard = pins->mutex.lock();
+    throw std::runtime_error("a holder failed");
+  } catch (const std::runtime_error&) {
+  }
   EXPECT_EQ(close_all_pin_windows(*app_, *pins).error(), "poisoned lock: another task failed inside");
 }
 
