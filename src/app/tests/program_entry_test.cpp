@@ -1,0 +1,24 @@
+#include "app/program_entry.h"
+
+#include <gtest/gtest.h>
+
+namespace qv::app {
+namespace {
+
+TEST(ProgramEntry, OnlyTheExactHelperFlagSelectsTheChildMode) {
+  struct Case {
+    std::vector<std::string> args;
+    bool helper;
+  } cases[] = {
+      {{"quorvane"}, false},
+      {{"quorvane", "--png", "x", "--clipboard-helper"}, true},
+      {{"--clipboard-helper"}, true},  // even as the program path
+      {{"quorvane", "--clipboard-helper=1"}, false},
+      {{"quorvane", "--Clipboard-Helper"}, false},
+      {{"quorvane", " --clipboard-helper"}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_clipboard_helper_invocation(c.args), c.helper) << c.args.back();
+}
+
+}  // namespace
+}  // namespace qv::app
