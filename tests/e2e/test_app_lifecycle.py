@@ -77,12 +77,26 @@ def is_visible(app):
     return value
 
 
+def write_start_minimized(value):
+    folder = os.path.join(os.environ["XDG_DATA_HOME"], "app.quorvane")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "startup-config.json"), "w") as f:
+        f.write('{\n  "start_minimized": %s\n}' % ("true" if value else "false"))
+
+
 def check_window_lifecycle(watcher):
+    # Start minimized: the page's ready report leaves main hidden, whoever
+    # sends it, so "hidden until ready" holds however the page boots.
+    write_start_minimized(True)
     with App() as app:
         app.switch_to_label("main")
         app.wait_loaded()
         assert list(app.labels()) == ["main"], app.labels()
-        assert is_visible(app) is False, "main must stay hidden until the page is ready"
+        assert is_visible(app) is False, "main must start hidden"
+        assert app.invoke("mark_main_window_ready") == ["ok", None]
+        time.sleep(0.5)
+        assert is_visible(app) is False, "start-minimized keeps main hidden when ready"
+        write_start_minimized(False)
         assert app.invoke("mark_main_window_ready") == ["ok", None]
         wait_for(lambda: is_visible(app), 10, what="main shown")
 
