@@ -16,6 +16,12 @@ add_library(qv_screen_x11 STATIC
 qv_warnings(qv_screen_x11)
 target_link_libraries(qv_screen_x11 PUBLIC qv_screen PRIVATE PkgConfig::QV_SCREEN_X11)
 
+# Private X servers (Xorg with two dummy outputs, or Xvfb) for the real-display
+# tests and the capture benchmark.
+add_library(qv_screen_x11_testing STATIC ${dir}/tests/test_display.cpp)
+qv_warnings(qv_screen_x11_testing)
+target_link_libraries(qv_screen_x11_testing PUBLIC qv_base)
+
 if(QV_BUILD_TESTS)
   # Real X server tests: a helper that shows windows from another process, and
   # the suite, run once as a whole under its own D-Bus session.
@@ -24,9 +30,10 @@ if(QV_BUILD_TESTS)
   qv_warnings(screen_test_windows)
   target_link_libraries(screen_test_windows PRIVATE PkgConfig::QV_XCB_TEST)
 
-  add_executable(screen_x11_tests ${dir}/tests/screen_x11_test.cpp ${dir}/tests/test_display.cpp)
+  add_executable(screen_x11_tests ${dir}/tests/screen_x11_test.cpp)
   qv_warnings(screen_x11_tests)
-  target_link_libraries(screen_x11_tests PRIVATE qv_screen_x11 qv_screenshot_core GTest::gtest GTest::gtest_main)
+  target_link_libraries(screen_x11_tests PRIVATE qv_screen_x11_testing qv_screen_x11 qv_screenshot_core
+                                                 GTest::gtest GTest::gtest_main)
   target_compile_definitions(screen_x11_tests PRIVATE QV_TEST_WINDOWS_HELPER="$<TARGET_FILE:screen_test_windows>")
   add_dependencies(screen_x11_tests screen_test_windows)
   add_test(NAME screen_x11_tests COMMAND dbus-run-session -- $<TARGET_FILE:screen_x11_tests>)

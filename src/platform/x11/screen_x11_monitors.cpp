@@ -2,6 +2,8 @@
 
 #include <xcb/randr.h>
 
+#include <algorithm>
+
 namespace qv::platform::x11 {
 namespace {
 
@@ -38,6 +40,13 @@ Result<std::vector<ScreenMonitor>> list_monitors(Connection& connection) {
     monitor.height = m->height;
     monitor.primary = m->primary != 0;
     out.push_back(std::move(monitor));
+  }
+  // X leaves the primary output unset unless someone chose one (Xvfb, many
+  // single-screen set-ups); the desktop still has a main monitor, the one at
+  // the origin (else the first), as the toolkit also assumes.
+  if (std::none_of(out.begin(), out.end(), [](const auto& m) { return m.primary.value_or(false); }) && !out.empty()) {
+    auto origin = std::find_if(out.begin(), out.end(), [](const auto& m) { return m.x == 0 && m.y == 0; });
+    (origin != out.end() ? *origin : out.front()).primary = true;
   }
   return out;
 }

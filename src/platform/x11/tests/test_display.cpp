@@ -96,23 +96,44 @@ std::optional<std::string> run_tool(const std::string& display, const std::vecto
   return text;
 }
 
-Result<std::unique_ptr<TestDisplay>> TestDisplay::start(bool window_manager) {
-  std::unique_ptr<TestDisplay> d(new TestDisplay());
+Status TestDisplay::launch(std::vector<std::string> argv) {
   char tmpl[] = "/tmp/qv-test-display-XXXXXX";
   if (!mkdtemp(tmpl)) return Err_text("no temporary directory");
-  d->dir_ = tmpl;
-  std::ofstream(d->dir_ + "/dummy.conf") << kDummyConfig;
+  dir_ = tmpl;
   int fds[2];
   if (pipe(fds) != 0) return Err_text("no pipe");
   // -displayfd lets the server take the first free display and tell us which.
-  d->server_ = spawn({"Xorg", "-noreset", "-nolisten", "tcp", "-config", d->dir_ + "/dummy.conf", "-logfile",
-                      d->dir_ + "/xorg.log", "-displayfd", std::to_string(fds[1])},
-                     "", -1, -1, fds[1]);
+  argv.push_back("-displayfd");
+  argv.push_back(std::to_string(fds[1]));
+  for (auto& a : argv)
+    if (a == "{dir}") a = dir_;
+  server_ = spawn(argv, "", -1, -1, fds[1]);
   close(fds[1]);
   auto number = read_line(fds[0], std::chrono::seconds(60));
   close(fds[0]);
-  if (!number || number->empty()) return Err_text("Xorg did not start (see " + d->dir_ + "/xorg.log)");
-  d->name_ = ":" + *number;
+  if (!number || number->empty()) return Err_text(argv[0] + " did not start");
+  name_ = ":" + *number;
+  return {};
+}
+
+Result<std::unique_ptr<TestDisplay>> TestDisplay::start_xvfb(uint32_t width, uint32_t height) {
+  std::unique_ptr<TestDisplay> d(new TestDisplay());
+  auto started = d->launch({"Xvfb", "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24",
+                            "-nolisten", "tcp", "-noreset"});
+  if (!started.ok()) return Err{started.error()};
+  return d;
+}
+
+Result<std::unique_ptr<TestDisplay>> TestDisplay::start(bool window_manager) {
+  std::unique_ptr<TestDisplay> d(new TestDisplay());
+  char tmpl[] = "/tmp/qv-test-config-XXXXXX";
+  if (!mkdtemp(tmpl)) return Err_text("no temporary directory");
+  std::string config_dir = tmpl;
+  std::ofstream(config_dir + "/dummy.conf") << kDummyConfig;
+  auto started = d->launch({"Xorg", "-noreset", "-nolisten", "tcp", "-config", config_dir + "/dummy.conf",
+                            "-logfile", "{dir}/xorg.log"});
+  std::filesystem::remove_all(config_dir);
+  if (!started.ok()) return Err{started.error()};
   const std::vector<std::vector<std::string>> setup = {
       {"xrandr", "--newmode", "1920x1080", "173.00", "1920", "2048", "2248", "2576", "1080", "1083", "1088", "1120",
        "-hsync", "+vsync"},

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,12 +23,16 @@ std::optional<std::string> run_tool(const std::string& display, const std::vecto
 class TestDisplay {
  public:
   static Result<std::unique_ptr<TestDisplay>> start(bool window_manager);
+  // A single-screen Xvfb of that size (no window manager).
+  static Result<std::unique_ptr<TestDisplay>> start_xvfb(uint32_t width, uint32_t height);
   ~TestDisplay();
 
   const std::string& name() const { return name_; }  // ":3"
 
  private:
   TestDisplay() = default;
+  // Starts the server with -displayfd appended and takes the display it names.
+  Status launch(std::vector<std::string> argv);
   std::string dir_;
   std::string name_;
   pid_t server_ = -1;
