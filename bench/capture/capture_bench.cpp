@@ -116,6 +116,10 @@ void bench_size(uint32_t width, uint32_t height, int runs) {
   qv::platform::ScreenService& s = **screen;
   size_t b64_size = 0;
   double grab = time_runs(runs, [&] { return s.capture({0, 0, width, height}).ok(); });
+  double list = time_runs(runs, [&] { return s.monitors().ok(); });
+  std::printf("  monitor list %.1f ms\n", list);
+  auto frame = s.capture({0, 0, width, height});
+  double encode = time_runs(runs, [&] { return frame.ok() && qv::screenshot::encode_png_base64(*frame).ok(); });
   double ours = time_runs(runs, [&] {
     auto b64 = qv::screenshot::capture_fullscreen_image(s);
     if (b64.ok()) b64_size = b64->size();
@@ -129,6 +133,7 @@ void bench_size(uint32_t width, uint32_t height, int runs) {
 
   std::printf("\n%ux%u, median of %d runs\n", width, height, runs);
   std::printf("  %-44s %9.1f ms\n", "pixel read (MIT-SHM)", grab);
+  std::printf("  %-44s %9.1f ms\n", "PNG + Base64 of a captured frame", encode);
   std::printf("  %-44s %9.1f ms  %8zu KB Base64\n", "quorvane: capture + PNG + Base64", ours, b64_size / 1024);
   if (import_ms >= 0)
     std::printf("  %-44s %9.1f ms  %8ju KB\n", "import -window root (PNG file)", import_ms,

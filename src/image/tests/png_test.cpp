@@ -44,40 +44,44 @@ Chunks chunks(const std::vector<uint8_t>& png) {
 }
 
 TEST(Png, EncodesTruecolourAlphaUnfilteredAtTheFastestLevelAndDecodesBack) {
-  RgbaImage img = pattern(301, 7);
-  auto png = encode_png(img);
-  ASSERT_TRUE(png.ok()) << png.error();
+  // Tall images are compressed in strips; the stream must still be one.
+  for (auto [w, h] : {std::pair{301u, 7u}, {64u, 1000u}, {1u, 1u}}) {
+    RgbaImage img = pattern(w, h);
+    auto png = encode_png(img);
+    ASSERT_TRUE(png.ok()) << png.error();
 
-  Chunks c = chunks(*png);
-  ASSERT_EQ(c.ihdr.size(), 13u);
-  EXPECT_EQ(be32(&c.ihdr[0]), 301u);
-  EXPECT_EQ(be32(&c.ihdr[4]), 7u);
-  EXPECT_EQ(c.ihdr[8], 8);   // bit depth
-  EXPECT_EQ(c.ihdr[9], 6);   // truecolour with alpha
-  EXPECT_EQ(c.ihdr[12], 0);  // no interlace
-  for (const auto& name : c.names) {
-    EXPECT_NE(name, "iCCP");
-    EXPECT_NE(name, "eXIf");
+    Chunks c = chunks(*png);
+    ASSERT_EQ(c.ihdr.size(), 13u);
+    EXPECT_EQ(be32(&c.ihdr[0]), w);
+    EXPECT_EQ(be32(&c.ihdr[4]), h);
+    EXPECT_EQ(c.ihdr[8], 8);   // bit depth
+    EXPECT_EQ(c.ihdr[9], 6);   // truecolour with alpha
+    EXPECT_EQ(c.ihdr[12], 0);  // no interlace
+    EXPECT_EQ(c.names.back(), "IEND");
+    for (const auto& name : c.names) {
+      EXPECT_NE(name, "iCCP");
+      EXPECT_NE(name, "eXIf");
+    }
+    // zlib header: FLEVEL 0 is the "fastest" compression.
+    ASSERT_GE(c.idat.size(), 2u);
+    EXPECT_EQ(c.idat[1] >> 6, 0);
+
+    size_t line = 1 + size_t(w) * 4;
+    std::vector<uint8_t> raw(h * line);
+    uLongf raw_len = raw.size();
+    ASSERT_EQ(uncompress(raw.data(), &raw_len, c.idat.data(), c.idat.size()), Z_OK) << w << "x" << h;
+    ASSERT_EQ(raw_len, raw.size());
+    for (uint32_t y = 0; y < h; ++y) {
+      EXPECT_EQ(raw[y * line], 0) << "row " << y << " is filtered";
+      EXPECT_EQ(std::memcmp(&raw[y * line + 1], img.row(y), w * 4), 0) << "row " << y;
+    }
+
+    auto back = decode_png(*png);
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(back->width, w);
+    EXPECT_EQ(back->height, h);
+    EXPECT_EQ(back->pixels, img.pixels);
   }
-  // zlib header: FLEVEL 0 is the "fastest" compression.
-  ASSERT_GE(c.idat.size(), 2u);
-  EXPECT_EQ(c.idat[1] >> 6, 0);
-
-  std::vector<uint8_t> raw(size_t(7) * (1 + 301 * 4));
-  uLongf raw_len = raw.size();
-  ASSERT_EQ(uncompress(raw.data(), &raw_len, c.idat.data(), c.idat.size()), Z_OK);
-  ASSERT_EQ(raw_len, raw.size());
-  for (uint32_t y = 0; y < 7; ++y) {
-    const uint8_t* line = raw.data() + y * (1 + 301 * 4);
-    EXPECT_EQ(line[0], 0) << "row " << y << " is filtered";
-    EXPECT_EQ(std::memcmp(line + 1, img.row(y), 301 * 4), 0) << "row " << y;
-  }
-
-  auto back = decode_png(*png);
-  ASSERT_TRUE(back.ok()) << back.error();
-  EXPECT_EQ(back->width, 301u);
-  EXPECT_EQ(back->height, 7u);
-  EXPECT_EQ(back->pixels, img.pixels);
 }
 
 TEST(Png, RefusesImagesItCannotEncodeOrDecode) {
