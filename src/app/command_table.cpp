@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/support_trace.h"
 #include "capture/session/commands.h"
+#include "screenshot/capture_commands.h"
 #include "screenshot/monitor_commands.h"
 #include "screenshot/window_commands.h"
 #include "tray/tray_commands.h"
@@ -38,6 +39,12 @@ constexpr CommandRow kTable[] = {
     {"transition_capture", 2, Mode::Sync, capture::transition_capture_arm},
 
     // 3. Screen capture
+    {"capture_all_monitors_combined", 3, Mode::Async, screenshot::capture_all_monitors_combined_arm},
+    {"capture_fullscreen", 3, Mode::Async, screenshot::capture_fullscreen_arm},
+    {"capture_monitor", 3, Mode::Async, screenshot::capture_monitor_arm},
+    {"capture_region", 3, Mode::Async, screenshot::capture_region_arm},
+    {"capture_region_from_monitor", 3, Mode::Async, screenshot::capture_region_from_monitor_arm},
+    {"capture_window", 3, Mode::Async, screenshot::capture_window_arm},
     {"check_accessibility_permission", 3, Mode::Sync, screenshot::permission_granted_arm},
     {"check_screen_permission", 3, Mode::Sync, screenshot::permission_granted_arm},
     {"check_wayland", 3, Mode::Sync, screenshot::check_wayland_arm},

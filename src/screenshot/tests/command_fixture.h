@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <thread>
 #include <map>
 #include <memory>
@@ -21,6 +22,17 @@ namespace qv::screenshot::testing {
 struct Route {
   command::Mode mode;
   command::Arm arm;
+};
+
+// A hook that holds the operation until released.
+struct Latch {
+  std::promise<void> promise;
+  std::shared_future<void> future = promise.get_future().share();
+  std::function<void()> hook() {
+    auto fut = future;
+    return [fut] { fut.wait(); };
+  }
+  void release() { promise.set_value(); }
 };
 
 class CommandFixture {

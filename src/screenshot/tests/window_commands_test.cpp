@@ -16,6 +16,7 @@ using command::Mode;
 using platform::FakeWindow;
 using platform::ScreenOp;
 using testing::CommandFixture;
+using testing::Latch;
 
 std::map<std::string, testing::Route> routes() {
   return {{"get_windows", {Mode::Async, get_windows_arm}},
@@ -32,17 +33,6 @@ FakeWindow window(uint32_t id, std::string title, uint32_t w = 400, uint32_t h =
   sw.frame = platform::ScreenRect{10, 20, w, h};
   return {sw, "Viewer", std::nullopt};
 }
-
-// A hook that holds the operation until released.
-struct Latch {
-  std::promise<void> promise;
-  std::shared_future<void> future = promise.get_future().share();
-  std::function<void()> hook() {
-    auto f = future;
-    return [f] { f.wait(); };
-  }
-  void release() { promise.set_value(); }
-};
 
 // The worker holding the family, once the registry has admitted one (other
 // than a predecessor that is still bound).
