@@ -1,4 +1,5 @@
 #include "screenshot/capture_commands.h"
+#include "screenshot/overlay_capture_run.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,33 @@ TEST_F(CaptureCommands, DropTheImageOfASessionThatEndedMeanwhile) {
   ASSERT_TRUE(id);
   while (!registry->capture_worker_status(*id)) std::this_thread::yield();
   EXPECT_TRUE(registry->release_finished_worker(*id).ok());
+}
+
+}  // namespace
+}  // namespace qv::screenshot
+
+namespace qv::screenshot {
+namespace {
+
+TEST_F(CaptureCommands, FreezeTheMonitorsForOverlaysOfLegacyAndMarkupCaptures) {
+  f->screen->set_toolkit_monitors({{"", 64, 0, 32, 24, 2.0}});
+  Session region = start(CaptureAction::Region, "region", CapturePhase::Selecting);
+  capture::CaptureContinuation c{region.request_id, region.session_id, CaptureAction::Region};
+  auto all = run_overlay_monitor_capture(f->app, *coordinator, c);
+  ASSERT_TRUE(all.ok()) << all.error();
+  ASSERT_EQ(all->size(), 2u);
+  EXPECT_EQ((*all)[1].label, "region-overlay-1");
+  EXPECT_DOUBLE_EQ((*all)[1].logical_x, 32);
+  EXPECT_FALSE(session()->pending_worker);
+
+  Session markup = start(CaptureAction::Markup, "markup", CapturePhase::Capturing);
+  capture::CaptureContinuation m{markup.request_id, markup.session_id, CaptureAction::Markup};
+  auto one = run_overlay_single_monitor_capture(f->app, *coordinator, m, 2);
+  ASSERT_TRUE(one.ok()) << one.error();
+  EXPECT_EQ(one->label, "region-overlay");
+  EXPECT_EQ(one->monitor.width, 32u);
+  EXPECT_FALSE(session()->pending_worker);
+  EXPECT_EQ(run_overlay_single_monitor_capture(f->app, *coordinator, m, 77).error(), "Monitor not found");
 }
 
 }  // namespace
