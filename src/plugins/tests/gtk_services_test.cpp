@@ -8,6 +8,8 @@
 #include "plugins/gtk/gtk_plugins.h"
 #include "plugins/tests/support/session.h"
 #include "plugins/tests/support/test_app.h"
+// Xlib last: it defines the macro Status.
+#include <gdk/gdkx.h>
 
 namespace qv::plugins {
 namespace {
@@ -135,6 +137,83 @@ TEST_F(GtkServices, OpenDialogAnswersTheChosenFiles) {
   ASSERT_TRUE(pump([&] { return c.answer->answered; }));
   ASSERT_TRUE(c.ok()) << c.error();
   EXPECT_EQ(c.value(), Json::array({file}));  // a list, as asked for with `multiple`
+}
+
+TEST_F(GtkServices, DialogsAreModalToTheCallingWindow) {
+  GtkWidget* main = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_show(main);
+  app_->add_window("main")->handle = GDK_WINDOW_XID(gtk_widget_get_window(main));
+  auto plugin = dialog();
+  auto c = call(*plugin, app_, "open", {{"title", "Select images"}}, "main");
+  GtkFileChooser* chooser = open_chooser();
+  ASSERT_TRUE(chooser);
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(chooser)), GTK_WINDOW(main));
+  EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(chooser)));
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(chooser)), "Select images");
+  gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_DELETE_EVENT);  // closed by the window manager
+  ASSERT_TRUE(pump([&] { return c.answer->answered; }));
+  EXPECT_TRUE(c.value().is_null());
+  gtk_widget_destroy(main);
+}
+
+// Moves a window by dragging from (150, 150) to (400, 350) and answers how far
+// it went.
+std::pair<int, int> drag_window(const std::function<void(shell::App&)>& start_drag, testing::TestApp& app) {
+  GtkWidget* pin = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_decorated(GTK_WINDOW(pin), FALSE);
+  gtk_window_set_default_size(GTK_WINDOW(pin), 200, 100);
+  gtk_window_move(GTK_WINDOW(pin), 100, 100);
+  gtk_widget_show(pin);
+  auto wait = [](int ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) g_main_context_iteration(nullptr, FALSE);
+  };
+  wait(300);
+  app.add_window("pin-0")->handle = GDK_WINDOW_XID(gtk_widget_get_window(pin));
+  auto origin = [&] {
+    int x = 0, y = 0;
+    gdk_window_get_root_origin(gtk_widget_get_window(pin), &x, &y);
+    return std::pair{x, y};
+  };
+  auto xdotool = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    Child c(args);
+    for (int i = 0; i < 500 && c.wait(1) == -1; ++i) g_main_context_iteration(nullptr, FALSE);
+  };
+  auto before = origin();
+  xdotool({"mousemove", "150", "150", "mousedown", "1"});
+  wait(200);
+  start_drag(app);
+  wait(100);
+  xdotool({"mousemove", "300", "250"});
+  wait(200);
+  xdotool({"mousemove", "400", "350"});
+  wait(200);
+  xdotool({"mouseup", "1"});
+  wait(300);
+  auto after = origin();
+  gtk_widget_destroy(pin);
+  return {after.first - before.first, after.second - before.second};
+}
+
+TEST_F(GtkServices, StartDraggingMovesTheWindowWithThePointer) {
+  auto plugin = window_ops();
+  auto moved = drag_window([&](shell::App&) { ASSERT_TRUE(call(*plugin, app_, "start_dragging", {}, "pin-0").ok()); },
+                           *app_);
+  EXPECT_EQ(moved, std::make_pair(250, 200));
+}
+
+// With a window manager the move goes through _NET_WM_MOVERESIZE instead.
+TEST_F(GtkServices, StartDraggingUnderAWindowManager) {
+  Child wm({"openbox"});
+  Child probe({"sh", "-c",
+               "for i in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window && exit 0; "
+               "sleep 0.1; done; exit 1"});
+  ASSERT_EQ(probe.wait(), 0) << "openbox did not start";
+  auto plugin = window_ops();
+  auto moved = drag_window([&](shell::App&) { ASSERT_TRUE(call(*plugin, app_, "start_dragging", {}, "pin-0").ok()); },
+                           *app_);
+  EXPECT_EQ(moved, std::make_pair(250, 200));
 }
 
 TEST_F(GtkServices, ThemeFollowsThePagesAndNullRestoresTheSystemChoice) {

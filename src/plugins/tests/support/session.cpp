@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@ Child::Child(const std::vector<std::string>& argv, const std::map<std::string, s
   if (::pipe2(fds, O_CLOEXEC) != 0) return;
   pid_ = ::fork();
   if (pid_ == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a test that crashed
     ::dup2(fds[1], 1);
     for (const auto& [k, v] : env) {
       if (v) ::setenv(k.c_str(), v->c_str(), 1);

@@ -37,7 +37,7 @@ class TestWindow final : public shell::Window {
   }
   Status close() override { return act([&] { closed = true; }); }
   Status destroy() override { return act([&] { destroyed = true; }); }
-  std::optional<uint64_t> native_handle() override { return std::nullopt; }
+  std::optional<uint64_t> native_handle() override { return handle; }
   void emit(const std::string&, const Json&) override {}
 
   bool visible = false, minimized = false, always_on_top = false, closed = false, destroyed = false;
@@ -47,6 +47,7 @@ class TestWindow final : public shell::Window {
   shell::LogicalPosition position;
   shell::LogicalSize size{800, 600};
   std::optional<std::string> fail;  // every operation fails with this text
+  std::optional<uint64_t> handle;   // the X11 window id, when a test has one
 
  private:
   template <class F>
