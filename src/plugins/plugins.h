@@ -18,8 +18,9 @@ using SecondInstanceFn =
 
 // Must be registered first: a second start hands its arguments and working
 // directory to the running instance and ends with code 0 while the
-// application is built, before any window exists.
-std::unique_ptr<shell::Plugin> single_instance(SecondInstanceFn on_second_instance);
+// application is built, before any window exists. id names the endpoint
+// (tests that build whole applications pass one of their own).
+std::unique_ptr<shell::Plugin> single_instance(SecondInstanceFn on_second_instance, std::string id = "app.quorvane");
 
 std::unique_ptr<shell::Plugin> opener();
 std::unique_ptr<shell::Plugin> opener(std::shared_ptr<Launcher> launcher);

@@ -11,7 +11,7 @@ namespace {
 
 class SingleInstancePlugin final : public shell::Plugin {
  public:
-  explicit SingleInstancePlugin(SecondInstanceFn fn) : fn_(std::move(fn)) {}
+  SingleInstancePlugin(SecondInstanceFn fn, std::string id) : fn_(std::move(fn)), id_(std::move(id)) {}
 
   std::string name() const override { return "single-instance"; }
   bool handle(const std::string&, shell::Request&) override { return false; }
@@ -22,7 +22,7 @@ class SingleInstancePlugin final : public shell::Plugin {
     // The endpoint only takes the hand-over; the callback runs later on the
     // main thread, so the endpoint's thread never waits for the event loop
     // (which may itself be waiting for that thread to stop).
-    Claim claim = claim_instance("app.quorvane", this_process(), [a, fn](const Handover& h) -> Status {
+    Claim claim = claim_instance(id_, this_process(), [a, fn](const Handover& h) -> Status {
       a->runtime().spawn([a, fn, h] {
         (void)a->run_on_main_thread([&] {
           if (fn) fn(*a, h.argv, h.cwd);
@@ -48,13 +48,14 @@ class SingleInstancePlugin final : public shell::Plugin {
 
  private:
   SecondInstanceFn fn_;
+  std::string id_;
   std::unique_ptr<InstanceEndpoint> endpoint_;
 };
 
 }  // namespace
 
-std::unique_ptr<shell::Plugin> single_instance(SecondInstanceFn on_second_instance) {
-  return std::make_unique<SingleInstancePlugin>(std::move(on_second_instance));
+std::unique_ptr<shell::Plugin> single_instance(SecondInstanceFn on_second_instance, std::string id) {
+  return std::make_unique<SingleInstancePlugin>(std::move(on_second_instance), std::move(id));
 }
 
 }  // namespace qv::plugins
