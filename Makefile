@@ -36,9 +36,9 @@ web-test: web/node_modules/.package-lock.json
 e2e-test: build
 	cd $(BUILD) && ctest --output-on-failure -j 2 -L e2e
 
-tsan-test: web
+tsan-test:
 	cmake -S . -B $(BUILD)-tsan -G Ninja -DQV_SANITIZE=thread -DQV_BUILD_APP=OFF -DQV_BUILD_BENCH=OFF
-	cmake --build $(BUILD)-tsan -j $(JOBS)
+	cmake --build $(BUILD)-tsan -j $(JOBS) --target concurrency_tests
 	cd $(BUILD)-tsan && ctest --output-on-failure -j $(JOBS) -L concurrency
 
 test: test-deps build

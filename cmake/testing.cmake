@@ -9,6 +9,11 @@ function(qv_add_test name)
   qv_warnings(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+  # Suites that must also pass under ThreadSanitizer; `concurrency_tests` builds
+  # just these, so the sanitizer build stays small.
+  if("concurrency" IN_LIST T_LABELS)
+    set_property(GLOBAL APPEND PROPERTY QV_CONCURRENCY_TESTS ${name})
+  endif()
   # The discovery script flattens list-valued properties, so further labels are
   # set by a script that ctest includes after the discovered tests.
   if(T_LABELS)
