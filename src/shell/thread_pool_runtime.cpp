@@ -1,24 +1,21 @@
 #include "shell/thread_pool_runtime.h"
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace qv::shell {
 namespace {
 // How long an idle blocking thread waits for more work before it retires.
 constexpr auto kBlockingKeepAlive = std::chrono::seconds(10);
-}  // namespace
 
-ThreadPoolRuntime::ThreadPoolRuntime(std::size_t workers) {
-  if (workers == 0) workers = std::max<std::size_t>(2, std::thread::hardware_concurrency());
-  workers_.reserve(workers);
-  for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { worker_loop(); });
-}
-
-ThreadPoolRuntime::~ThreadPoolRuntime() { shutdown(); }
-
-void ThreadPoolRuntime::run_task(std::function<void()>& task) {
+void run_task(std::function<void()>& task) {
   try {
     task();
   } catch (const std::exception& e) {
@@ -28,96 +25,135 @@ void ThreadPoolRuntime::run_task(std::function<void()>& task) {
   }
   task = nullptr;  // release captures (responders, handles) on this thread
 }
+}  // namespace
+
+// Shared with every thread of the pool, so a thread that outlives the runtime
+// object (see shutdown) still finds its queues.
+struct ThreadPoolRuntime::State : std::enable_shared_from_this<State> {
+  std::mutex mutex;
+  std::condition_variable work_ready;
+  std::condition_variable blocking_ready;
+  std::condition_variable blocking_exited;
+  std::deque<std::function<void()>> queue;
+  std::deque<std::function<void()>> blocking_queue;
+  std::vector<std::thread> workers;
+  std::vector<std::thread> blocking;  // alive blocking threads
+  std::vector<std::thread> retired;   // exited blocking threads awaiting join
+  std::size_t blocking_idle = 0;
+  bool stopping = false;
+
+  static void worker_loop(std::shared_ptr<State> s) {
+    for (;;) {
+      std::function<void()> task;
+      {
+        std::unique_lock lock(s->mutex);
+        s->work_ready.wait(lock, [&] { return s->stopping || !s->queue.empty(); });
+        if (s->queue.empty()) return;  // stopping and drained
+        task = std::move(s->queue.front());
+        s->queue.pop_front();
+      }
+      run_task(task);
+    }
+  }
+
+  static void blocking_loop(std::shared_ptr<State> s) {
+    std::unique_lock lock(s->mutex);
+    for (;;) {
+      ++s->blocking_idle;
+      bool has_work = s->blocking_ready.wait_for(lock, kBlockingKeepAlive,
+                                                 [&] { return s->stopping || !s->blocking_queue.empty(); });
+      --s->blocking_idle;
+      if (!has_work || s->blocking_queue.empty()) break;  // idle too long, or stopping and drained
+      auto task = std::move(s->blocking_queue.front());
+      s->blocking_queue.pop_front();
+      lock.unlock();
+      run_task(task);
+      lock.lock();
+    }
+    // Hand our own std::thread to the retired list so a later call joins it.
+    auto self = std::this_thread::get_id();
+    auto it = std::find_if(s->blocking.begin(), s->blocking.end(), [&](auto& t) { return t.get_id() == self; });
+    if (it != s->blocking.end()) {
+      s->retired.push_back(std::move(*it));
+      s->blocking.erase(it);
+    }
+    s->blocking_exited.notify_all();
+  }
+};
+
+ThreadPoolRuntime::ThreadPoolRuntime(std::size_t workers) : state_(std::make_shared<State>()) {
+  if (workers == 0) workers = std::max<std::size_t>(2, std::thread::hardware_concurrency());
+  std::lock_guard lock(state_->mutex);
+  state_->workers.reserve(workers);
+  for (std::size_t i = 0; i < workers; ++i) state_->workers.emplace_back(State::worker_loop, state_);
+}
+
+ThreadPoolRuntime::~ThreadPoolRuntime() { shutdown(); }
 
 void ThreadPoolRuntime::spawn(std::function<void()> task) {
   {
-    std::lock_guard lock(mutex_);
-    if (stopping_) return;
-    queue_.push_back(std::move(task));
+    std::lock_guard lock(state_->mutex);
+    if (state_->stopping) return;
+    state_->queue.push_back(std::move(task));
   }
-  work_ready_.notify_one();
+  state_->work_ready.notify_one();
 }
 
 void ThreadPoolRuntime::spawn_blocking(std::function<void()> task) {
   std::vector<std::thread> to_join;
   {
-    std::lock_guard lock(mutex_);
-    if (stopping_) return;
-    blocking_queue_.push_back(std::move(task));
-    to_join.swap(retired_);
-    if (blocking_idle_ < blocking_queue_.size()) {
-      ++blocking_threads_;
-      blocking_.emplace_back([this] { blocking_loop(); });
-    }
+    std::lock_guard lock(state_->mutex);
+    if (state_->stopping) return;
+    state_->blocking_queue.push_back(std::move(task));
+    to_join.swap(state_->retired);
+    if (state_->blocking_idle < state_->blocking_queue.size())
+      state_->blocking.emplace_back(State::blocking_loop, state_);
   }
-  blocking_ready_.notify_one();
+  state_->blocking_ready.notify_one();
   for (auto& t : to_join) t.join();
 }
 
-void ThreadPoolRuntime::worker_loop() {
-  for (;;) {
-    std::function<void()> task;
-    {
-      std::unique_lock lock(mutex_);
-      work_ready_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) return;  // stopping and drained
-      task = std::move(queue_.front());
-      queue_.pop_front();
-    }
-    run_task(task);
-  }
-}
-
-void ThreadPoolRuntime::blocking_loop() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    ++blocking_idle_;
-    bool has_work = blocking_ready_.wait_for(lock, kBlockingKeepAlive,
-                                             [&] { return stopping_ || !blocking_queue_.empty(); });
-    --blocking_idle_;
-    if (!has_work || blocking_queue_.empty()) break;  // idle too long, or stopping and drained
-    auto task = std::move(blocking_queue_.front());
-    blocking_queue_.pop_front();
-    lock.unlock();
-    run_task(task);
-    lock.lock();
-  }
-  // Hand our own std::thread to the retired list so a later call joins it.
-  auto self = std::this_thread::get_id();
-  for (auto it = blocking_.begin(); it != blocking_.end(); ++it) {
-    if (it->get_id() == self) {
-      retired_.push_back(std::move(*it));
-      blocking_.erase(it);
-      break;
-    }
-  }
-  --blocking_threads_;
-  blocking_exited_.notify_all();
+std::size_t ThreadPoolRuntime::worker_count() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->workers.size();
 }
 
 std::size_t ThreadPoolRuntime::blocking_thread_count() const {
-  std::lock_guard lock(mutex_);
-  return blocking_threads_;
+  std::lock_guard lock(state_->mutex);
+  return state_->blocking.size();
 }
 
 void ThreadPoolRuntime::shutdown() {
+  auto& s = *state_;
+  const auto self = std::this_thread::get_id();
+  auto join_or_leave = [&](std::thread& t) {
+    if (t.get_id() == self)
+      t.detach();  // we are inside one of our own tasks: this thread ends by itself
+    else if (t.joinable())
+      t.join();
+  };
   std::vector<std::thread> workers;
+  {
+    std::lock_guard lock(s.mutex);
+    s.stopping = true;
+    workers.swap(s.workers);
+  }
+  s.work_ready.notify_all();
+  s.blocking_ready.notify_all();
+  for (auto& t : workers) join_or_leave(t);
   std::vector<std::thread> finished;
   {
-    std::unique_lock lock(mutex_);
-    if (stopping_ && workers_.empty() && blocking_threads_ == 0 && retired_.empty()) return;
-    stopping_ = true;
-    workers.swap(workers_);
+    std::unique_lock lock(s.mutex);
+    // Wait for every blocking thread but the calling one.
+    s.blocking_exited.wait(lock, [&] {
+      return std::all_of(s.blocking.begin(), s.blocking.end(), [&](auto& t) { return t.get_id() == self; });
+    });
+    for (auto& t : s.blocking)
+      if (t.get_id() == self) t.detach();
+    s.blocking.clear();
+    finished.swap(s.retired);
   }
-  work_ready_.notify_all();
-  blocking_ready_.notify_all();
-  for (auto& t : workers) t.join();
-  {
-    std::unique_lock lock(mutex_);
-    blocking_exited_.wait(lock, [&] { return blocking_threads_ == 0; });
-    finished.swap(retired_);
-  }
-  for (auto& t : finished) t.join();
+  for (auto& t : finished) join_or_leave(t);
 }
 
 }  // namespace qv::shell

@@ -5,13 +5,9 @@
 // while). Tasks are fire-and-forget; an exception escaping a task is reported
 // on stderr and the thread lives on.
 
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include <memory>
 
 #include "shell/task_runtime.h"
 
@@ -29,31 +25,17 @@ class ThreadPoolRuntime final : public TaskRuntime {
   void spawn_blocking(std::function<void()> task) override;
 
   // Stops taking tasks, lets the queued and running ones finish and joins every
-  // thread. Tasks spawned afterwards are dropped. Idempotent; must not be
-  // called from one of the runtime's own threads.
+  // thread. Tasks spawned afterwards are dropped. Idempotent. Called from one
+  // of the runtime's own threads (a task dropped the last handle of the
+  // application), that thread is left to finish on its own instead of joined.
   void shutdown();
 
-  std::size_t worker_count() const { return workers_.size(); }
+  std::size_t worker_count() const;
   std::size_t blocking_thread_count() const;
 
  private:
-  struct BlockingThread;
-  void worker_loop();
-  void blocking_loop();
-  static void run_task(std::function<void()>& task);
-
-  mutable std::mutex mutex_;
-  std::condition_variable work_ready_;
-  std::condition_variable blocking_ready_;
-  std::condition_variable blocking_exited_;
-  std::deque<std::function<void()>> queue_;
-  std::deque<std::function<void()>> blocking_queue_;
-  std::vector<std::thread> workers_;
-  std::size_t blocking_threads_ = 0;  // alive (idle or busy)
-  std::size_t blocking_idle_ = 0;
-  std::vector<std::thread> retired_;  // exited blocking threads awaiting join
-  std::vector<std::thread> blocking_;
-  bool stopping_ = false;
+  struct State;
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace qv::shell

@@ -368,6 +368,16 @@ void FakeApp::destroy_window(const std::string& label) {
 
 // --- resources ---------------------------------------------------------------
 
+void FakeApp::allow_asset_dir(const std::filesystem::path& dir) {
+  std::lock_guard lock(mutex_);
+  asset_dirs_.push_back(dir);
+}
+
+std::vector<std::filesystem::path> FakeApp::asset_dirs() const {
+  std::lock_guard lock(mutex_);
+  return asset_dirs_;
+}
+
 void FakeApp::Resources::put(const std::string& path, std::shared_ptr<const std::vector<uint8_t>> bytes,
                              const std::string& /*content_type*/) {
   std::lock_guard lock(mutex);

@@ -50,6 +50,8 @@ class FakeApp final : public App {
   bool is_main_thread() const override;
   TaskRuntime& runtime() override { return runtime_; }
   ResourceStore& resources() override { return resources_; }
+  void allow_asset_dir(const std::filesystem::path& dir) override;
+  std::vector<std::filesystem::path> asset_dirs() const;
   Status request_exit(int32_t code) override;
   [[noreturn]] void exit_now(int32_t code) override;
   std::filesystem::path web_data_dir() const override { return web_data_dir_; }
@@ -128,6 +130,7 @@ class FakeApp final : public App {
   std::optional<int32_t> exit_code_;
   uint64_t next_native_id_ = 0x1a00001;
   double default_scale_ = 1.0;
+  std::vector<std::filesystem::path> asset_dirs_;
 };
 
 }  // namespace qv::shell::fake

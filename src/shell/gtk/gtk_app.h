@@ -49,6 +49,7 @@ class GtkApp final : public App {
   bool is_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
   TaskRuntime& runtime() override { return runtime_; }
   ResourceStore& resources() override { return resources_; }
+  void allow_asset_dir(const std::filesystem::path& dir) override { resources_.allow_dir(dir); }
   Status request_exit(int32_t code) override;
   [[noreturn]] void exit_now(int32_t code) override;
   std::filesystem::path web_data_dir() const override { return data_dir_; }

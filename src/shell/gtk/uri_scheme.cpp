@@ -48,6 +48,21 @@ std::optional<std::string> relative_path(const char* path) {
   return p;
 }
 
+constexpr std::string_view kAssetPrefix = "asset/";
+
+void serve_file(WebKitURISchemeRequest* request, const std::filesystem::path& file) {
+  GError* error = nullptr;
+  GMappedFile* mapped = g_mapped_file_new(file.c_str(), FALSE, &error);
+  if (!mapped) {
+    if (error) g_error_free(error);
+    return not_found(request);
+  }
+  GBytes* bytes = g_mapped_file_get_bytes(mapped);
+  g_mapped_file_unref(mapped);
+  finish(request, bytes, std::string(assets::content_type_for(file.filename().string())), 200, "OK");
+  g_bytes_unref(bytes);
+}
+
 void serve(WebKitURISchemeRequest* request, gpointer user_data) {
   auto* resources = static_cast<SchemeResources*>(user_data);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
@@ -56,6 +71,11 @@ void serve(WebKitURISchemeRequest* request, gpointer user_data) {
   std::optional<std::string> path = parsed ? relative_path(g_uri_get_path(parsed)) : std::nullopt;
   if (parsed) g_uri_unref(parsed);
   if (!local || !path) return not_found(request);
+
+  if (path->starts_with(kAssetPrefix)) {
+    auto file = resources->asset_file(path->substr(kAssetPrefix.size()));
+    return file ? serve_file(request, *file) : not_found(request);
+  }
 
   if (auto item = resources->get(*path)) {
     auto* keep = new std::shared_ptr<const std::vector<uint8_t>>(item->bytes);
@@ -95,6 +115,28 @@ std::optional<SchemeResources::Item> SchemeResources::get(const std::string& pat
   auto it = items_.find(path);
   if (it == items_.end()) return std::nullopt;
   return it->second;
+}
+
+void SchemeResources::allow_dir(const std::filesystem::path& dir) {
+  std::error_code ec;
+  auto canonical = std::filesystem::canonical(dir, ec);
+  if (ec) return;
+  std::lock_guard lock(mutex_);
+  asset_dirs_.push_back(canonical);
+}
+
+std::optional<std::filesystem::path> SchemeResources::asset_file(const std::string& absolute) const {
+  std::filesystem::path requested(absolute);
+  if (!requested.is_absolute()) return std::nullopt;
+  std::error_code ec;
+  auto file = std::filesystem::canonical(requested, ec);
+  if (ec || !std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+  std::lock_guard lock(mutex_);
+  for (const auto& dir : asset_dirs_) {
+    auto rel = file.lexically_relative(dir);
+    if (!rel.empty() && *rel.begin() != ".." && rel != ".") return file;
+  }
+  return std::nullopt;
 }
 
 void register_app_scheme(WebKitWebContext* context, SchemeResources* resources) {

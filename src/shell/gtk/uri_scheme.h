@@ -4,7 +4,9 @@
 // content security policy as response headers.
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,9 +31,14 @@ class SchemeResources final : public ResourceStore {
   };
   std::optional<Item> get(const std::string& path) const;
 
+  void allow_dir(const std::filesystem::path& dir);
+  // The canonical path of a regular file below an allowed folder.
+  std::optional<std::filesystem::path> asset_file(const std::string& absolute) const;
+
  private:
   mutable std::mutex mutex_;
   std::map<std::string, Item> items_;
+  std::vector<std::filesystem::path> asset_dirs_;
 };
 
 // Registers the scheme on the context; resources must outlive it.

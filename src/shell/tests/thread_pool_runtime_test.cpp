@@ -5,7 +5,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace qv::shell {
 namespace {
@@ -57,6 +59,24 @@ TEST(ThreadPoolRuntime, AThrowingTaskLeavesTheThreadServing) {
   runtime.spawn_blocking([&] { ++ran; });
   runtime.shutdown();
   EXPECT_EQ(ran, 2);
+}
+
+TEST(ThreadPoolRuntime, ATaskMayDropTheLastHandleOfTheRuntime) {
+  // The application (which owns the runtime) can end inside one of its tasks.
+  for (bool blocking : {false, true}) {
+    auto runtime = std::make_shared<ThreadPoolRuntime>(2);
+    std::atomic<bool> done{false};
+    auto task = [keep = runtime, &done]() mutable {
+      keep.reset();  // the last handle: shuts down from inside its own thread
+      done = true;
+    };
+    if (blocking)
+      runtime->spawn_blocking(std::move(task));
+    else
+      runtime->spawn(std::move(task));
+    runtime.reset();
+    while (!done) std::this_thread::yield();
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@ creates is visible to the driver). Python 3 standard library only."""
 import base64
 import json
 import os
+import signal
 import socket
 import subprocess
 import time
@@ -16,6 +17,30 @@ class WebDriverError(RuntimeError):
     def __init__(self, status, error, message):
         super().__init__("%s %s: %s" % (status, error, message))
         self.error = error
+
+
+def _children(pid):
+    """Process ids whose parent is pid (from /proc)."""
+    out = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[1]) == pid:
+            out.append(int(entry))
+    return out
+
+
+def _running(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
 
 
 def _free_port():
@@ -82,6 +107,10 @@ class Session:
             "binary": binary, "args": ["--automation"] + list(args)}}}}
         value = driver.request("POST", "/session", caps)
         self.id = value["sessionId"]
+        # The application is the driver's child: remembered so that close()
+        # can wait until it is really gone (a second start while it still runs
+        # would only hand over to it).
+        self.app_pids = _children(driver.proc.pid) if driver.proc else []
 
     def _path(self, suffix):
         return "/session/%s%s" % (self.id, suffix)
@@ -89,12 +118,18 @@ class Session:
     def cmd(self, method, suffix, body=None, timeout=60):
         return self.driver.request(method, self._path(suffix), body, timeout)
 
-    def close(self):
-        """Ends the session; the driver ends the application with it."""
+    def close(self, timeout=15.0):
+        """Ends the session and waits until the application has ended."""
         try:
             self.cmd("DELETE", "")
-        except WebDriverError:
-            pass  # answered "no such window" at times, but the app is gone
+        except (WebDriverError, OSError):
+            pass  # answered "no such window" at times, but the app is going
+        deadline = time.monotonic() + timeout
+        while any(_running(p) for p in self.app_pids) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        for pid in self.app_pids:
+            if _running(pid):
+                os.kill(pid, signal.SIGTERM)
 
     # Pages.
     def navigate(self, url):

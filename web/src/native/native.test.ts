@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import type { Bridge } from "./bridge";
-import { emitTo, errorText, getCurrentWindow, invoke, isCodedError, listen } from "./index";
+import { convertFileSrc, emitTo, errorText, getCurrentWindow, invoke, isCodedError, listen } from "./index";
 
 function installBridge(invokeImpl: Bridge["invoke"]): Bridge {
   const b: Bridge = {
@@ -23,6 +23,12 @@ describe("native client", () => {
   });
   afterEach(() => {
     delete window.__QUORVANE__;
+  });
+
+  it("asset URLs carry the whole path encoded", () => {
+    expect(convertFileSrc("/run/user/0/quorvane/quorvane-scroll-capture-1 a.png")).toBe(
+      "app://localhost/asset/%2Frun%2Fuser%2F0%2Fquorvane%2Fquorvane-scroll-capture-1%20a.png",
+    );
   });
 
   it("rejects instead of throwing when no bridge exists", async () => {
