@@ -8,6 +8,8 @@
 #include "app/state/recording_states.h"
 #include "app/state/translation_popup_state.h"
 #include "app/window_events.h"
+#include "app/support_trace.h"
+#include "capture/cleanup/cleanup_context.h"
 #include "capture/session/capture_coordinator.h"
 #include "capture/worker/registry_worker_ledger.h"
 #include "tray/main_tray.h"
@@ -35,8 +37,26 @@ Status setup_app(shell::App& app) {
   return {};
 }
 
+// What ending a capture session reaches of the core: the support trace, the
+// recorders' clean-up stops.
+void connect_capture_cleanup() {
+  auto& ctx = capture::process_cleanup_context();
+  ctx.trace = [](std::string_view event, const std::string& detail) { (void)append_support_trace_event(event, detail); };
+  ctx.stop_gif_recorder = [](shell::App& app) -> std::optional<bool> {
+    auto recorder = app.state<GifRecorderInner>();
+    if (!recorder) return std::nullopt;
+    return stop_gif_recorder_for_cleanup(*recorder);
+  };
+  ctx.stop_scroll_capture = [](shell::App& app) -> std::optional<bool> {
+    auto scroll = app.state<ScrollCaptureInner>();
+    if (!scroll) return std::nullopt;
+    return stop_scroll_capture_for_cleanup(*scroll);
+  };
+}
+
 void assemble(shell::Builder& builder) {
   register_managed_states(builder);
+  connect_capture_cleanup();
   builder.setup(setup_app)
       .on_window_event([](shell::App& app, const std::string& label, const shell::WindowEvent& event) {
         on_window_event(app, label, event);

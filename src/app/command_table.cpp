@@ -5,6 +5,7 @@
 #include "app/dispatcher_commands.h"
 #include "app/main_window.h"
 #include "app/support_trace.h"
+#include "capture/cleanup/commands.h"
 #include "capture/session/commands.h"
 #include "screenshot/capture_commands.h"
 #include "screenshot/monitor_commands.h"
@@ -31,6 +32,9 @@ constexpr CommandRow kTable[] = {
     {"write_support_trace", 1, Mode::Async, write_support_trace_arm},
 
     // 2. Capture sessions and workers
+    {"acknowledge_legacy_consumer", 2, Mode::Async, capture::acknowledge_legacy_consumer_arm},
+    {"acquire_capture", 2, Mode::Async, capture::acquire_capture_arm},
+    {"cancel_capture", 2, Mode::Async, capture::cancel_capture_arm},
     {"begin_finalize", 2, Mode::Sync, capture::begin_finalize_arm},
     {"capture_session_view", 2, Mode::Sync, capture::capture_session_view_arm},
     {"capture_status", 2, Mode::Sync, capture::capture_status_arm},

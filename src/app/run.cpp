@@ -12,6 +12,9 @@
 #include "app/program_entry.h"
 #include "app/run_events.h"
 #include "app/window_events.h"
+#include "capture/cleanup/cleanup_context.h"
+#include "capture/cleanup/window_destroyed.h"
+#include "platform/focus.h"
 #include "platform/x11/tray_indicator.h"
 #include "plugins/gtk/gtk_plugins.h"
 #include "plugins/plugins.h"
@@ -76,6 +79,8 @@ void run(int argc, char** argv) {
       .plugin(plugins::app_info())
       .plugin(plugins::window_ops());
   platform::set_tray_service(platform::make_x11_tray_service());
+  capture::process_cleanup_context().focus = platform::make_x11_focus_service();
+  set_window_destroyed_cleanup(capture::cleanup_after_window_destroyed);
   assemble(builder);
 
   shell::AppConfig config = create_context();

@@ -2,11 +2,19 @@
 
 namespace qv::capture {
 
+namespace {
+std::shared_ptr<CaptureCleanupContext> process_context() {
+  static auto ctx = std::make_shared<CaptureCleanupContext>();
+  return ctx;
+}
+}  // namespace
+
 std::shared_ptr<CaptureCleanupContext> cleanup_context(const shell::App& app) {
   if (auto ctx = app.state<CaptureCleanupContext>()) return ctx;
-  static auto fallback = std::make_shared<CaptureCleanupContext>();
-  return fallback;
+  return process_context();
 }
+
+CaptureCleanupContext& process_cleanup_context() { return *process_context(); }
 
 void trace(const CaptureCleanupContext& ctx, std::string_view event, const std::string& detail) {
   // A trace that cannot be written is ignored.

@@ -36,9 +36,9 @@ class OverlayCleanup {
 // owns; true once nothing of it is left. Runs on the blocking pool.
 using PayloadCleanup = std::function<bool(const Uuid& operation_id)>;
 
-// Stops a recorder for a session's clean-up; true when its state is clean.
-// Absent while the recorder's state is not managed.
-using RecorderStop = std::function<bool()>;
+// Stops a recorder for a session's clean-up; true when its state is clean,
+// none while the recorder's state is not managed.
+using RecorderStop = std::function<std::optional<bool>(shell::App& app)>;
 
 // Appends one support-trace line (event, detail).
 using TraceSink = std::function<void(std::string_view event, const std::string& detail)>;
@@ -53,8 +53,11 @@ struct CaptureCleanupContext {
   std::shared_ptr<platform::FocusService> focus;
 };
 
-// The application's context, or a default one when none is managed.
+// The context managed by the application (tests), else the process's one.
 std::shared_ptr<CaptureCleanupContext> cleanup_context(const shell::App& app);
+// The process's context; its neighbours fill it in during start-up, before
+// the event loop runs.
+CaptureCleanupContext& process_cleanup_context();
 void trace(const CaptureCleanupContext& ctx, std::string_view event, const std::string& detail);
 
 }  // namespace qv::capture

@@ -227,8 +227,11 @@ const std::vector<std::string>& overlay_window_labels() {
 bool stop_recording_worker_of_kind(const shell::AppPtr& app, CaptureCoordinator& c, CaptureAction action,
                                    const Uuid& worker_id) {
   auto ctx = cleanup_context(*app);
-  if (action == CaptureAction::Gif && ctx->stop_gif_recorder) return ctx->stop_gif_recorder();
-  if (action == CaptureAction::Scroll && ctx->stop_scroll_capture) return ctx->stop_scroll_capture();
+  const RecorderStop* recorder = action == CaptureAction::Gif      ? &ctx->stop_gif_recorder
+                                 : action == CaptureAction::Scroll ? &ctx->stop_scroll_capture
+                                                                   : nullptr;
+  if (recorder && *recorder)
+    if (auto clean = (*recorder)(*app)) return *clean;
   c.workers().request_stop(worker_id);
   return true;
 }
