@@ -78,8 +78,6 @@ def main():
         app.wait_loaded()
         check_acquire_cancel_release(app)
         check_acknowledge_release(app)
-        artifacts = os.environ.get("QUORVANE_E2E_ARTIFACTS", os.environ["HOME"])
-        app.session.screenshot(os.path.join(artifacts, "main-after-capture-session.png"))
 
 
 if __name__ == "__main__":
