@@ -12,6 +12,7 @@
 #include "capture/cleanup/cleanup_context.h"
 #include "capture/session/capture_coordinator.h"
 #include "capture/worker/registry_worker_ledger.h"
+#include "platform/paths.h"
 #include "tray/main_tray.h"
 
 namespace qv::app {
@@ -32,6 +33,9 @@ void register_managed_states(shell::Builder& builder) {
 }
 
 Status setup_app(shell::App& app) {
+  // The pages may read files only below the private temporary folder (large
+  // scrolling-capture results are handed over there).
+  if (auto temp = platform::private_temp_dir(); temp.ok()) app.allow_asset_dir(*temp);
   if (auto s = tray::create_main_tray(app); !s.ok()) return s;
   (void)read_start_minimized();
   return {};
