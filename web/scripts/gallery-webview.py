@@ -106,17 +106,29 @@ def main(argv):
         request("POST", s + "/window/rect", {"width": 1440, "height": 900})
         request("POST", s + "/url", {"url": page})
         wait_for(lambda: script("return document.body.dataset.ready === '1'"), "the gallery to paint")
+
+        def paint_frames():
+            # Two animation frames in a row show the page is painting. A freshly
+            # mapped window can miss its first frames while the X server and the
+            # compositor of the web process settle, so a short run of tries.
+            frames = 0
+            for _ in range(5):
+                frames = request("POST", s + "/execute/async", {"script": (
+                    "const done = arguments[arguments.length - 1];"
+                    "let n = 0; const t = setTimeout(() => done(n), 2000);"
+                    "requestAnimationFrame(() => { n++; requestAnimationFrame(() => { n++; clearTimeout(t); done(n); }); });"
+                ), "args": []})["value"]
+                if frames == 2:
+                    break
+            return frames
         for theme in ("light", "dark"):
             # The page root's switch: the class "dark" on the root element.
             script("document.documentElement.classList.toggle('dark', arguments[0])", (theme == "dark",))
             time.sleep(0.6)  # entrance animations and the theme transitions settle
-            frames = request("POST", s + "/execute/async", {"script": (
-                "const done = arguments[arguments.length - 1];"
-                "let n = 0; const t = setTimeout(() => done(n), 3000);"
-                "requestAnimationFrame(() => { n++; requestAnimationFrame(() => { n++; clearTimeout(t); done(n); }); });"
-            ), "args": []})["value"]
+            frames = paint_frames()
             if frames != 2:
-                failures.append("%s: the page painted %s of 2 frames" % (theme, frames))
+                failures.append("%s: the page painted %s of 2 frames (%s)" % (
+                    theme, frames, script("return document.visibilityState")))
             agent = script("return navigator.userAgent")
             if "win" not in agent.lower():
                 failures.append("user agent does not announce Windows: " + agent)
