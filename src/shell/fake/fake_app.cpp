@@ -89,7 +89,7 @@ std::vector<std::string> FakeApp::window_labels() {
   return out;
 }
 
-void FakeApp::route_event(const Event& event, const std::string* target) {
+void FakeApp::deliver_to_pages(const Event& event, const std::string* target) {
   std::vector<FakePagePtr> pages;
   {
     std::lock_guard lock(mutex_);
@@ -97,22 +97,7 @@ void FakeApp::route_event(const Event& event, const std::string* target) {
       if (!target || label == *target) pages.push_back(w->page_ptr());
   }
   for (auto& p : pages) p->deliver(event);
-  listeners_.dispatch(event);
 }
-
-void FakeApp::emit(const std::string& event, const Json& payload) { route_event(Event{event, payload, ""}, nullptr); }
-
-void FakeApp::emit_to(const std::string& label, const std::string& event, const Json& payload) {
-  route_event(Event{event, payload, ""}, &label);
-}
-
-ListenerId FakeApp::listen(const std::string& event, EventHandler handler) {
-  return listeners_.add(event, std::move(handler), false);
-}
-ListenerId FakeApp::once(const std::string& event, EventHandler handler) {
-  return listeners_.add(event, std::move(handler), true);
-}
-void FakeApp::unlisten(ListenerId id) { listeners_.remove(id); }
 
 std::shared_ptr<FakeCall> FakeApp::invoke_as(const std::string& label, const std::string& command, Json args) {
   auto call = std::make_shared<FakeCall>();

@@ -17,7 +17,7 @@
 #include "shell/builder.h"
 #include "shell/fake/fake_page.h"
 #include "shell/fake/fake_window.h"
-#include "shell/listener_registry.h"
+#include "shell/event_routing_app.h"
 #include "shell/request_router.h"
 #include "shell/thread_pool_runtime.h"
 
@@ -28,7 +28,7 @@ struct ExitNow {
   int32_t code;
 };
 
-class FakeApp final : public App {
+class FakeApp final : public EventRoutingApp {
  public:
   FakeApp(const AppConfig& config, Backend::Hooks hooks);
   ~FakeApp() override;
@@ -41,11 +41,6 @@ class FakeApp final : public App {
   Result<WindowPtr> create_window(const WindowOptions& options) override;
   WindowPtr get_window(const std::string& label) override;
   std::vector<std::string> window_labels() override;
-  void emit(const std::string& event, const Json& payload) override;
-  void emit_to(const std::string& label, const std::string& event, const Json& payload) override;
-  ListenerId listen(const std::string& event, EventHandler handler) override;
-  ListenerId once(const std::string& event, EventHandler handler) override;
-  void unlisten(ListenerId id) override;
   Status run_on_main_thread(std::function<void()> work) override;
   bool is_main_thread() const override;
   TaskRuntime& runtime() override { return runtime_; }
@@ -85,13 +80,13 @@ class FakeApp final : public App {
   // Backend and window side.
   int run(RunEventFn handler);
   Status initialize(const AppConfig& config);
-  void route_event(const Event& event, const std::string* target);
   void window_event(const std::string& label, const WindowEvent& event);
   void focus_window(const std::string& label);
   void close_window(const std::string& label);
   void destroy_window(const std::string& label);
 
  private:
+  void deliver_to_pages(const Event& event, const std::string* target) override;
   struct Posted;
   struct Item;
   class Resources final : public ResourceStore {
@@ -116,7 +111,6 @@ class FakeApp final : public App {
   WindowEventFn window_event_;
   ThreadPoolRuntime runtime_;
   Resources resources_;
-  ListenerRegistry listeners_;
   std::filesystem::path web_data_dir_;
 
   mutable std::mutex mutex_;

@@ -157,7 +157,7 @@ void GtkApp::window_event(const std::string& label, const WindowEvent& event) {
 
 // --- events ------------------------------------------------------------------
 
-void GtkApp::route_event(const Event& event, const std::string* target) {
+void GtkApp::deliver_to_pages(const Event& event, const std::string* target) {
   std::string script = dispatch_script(event.name, dump(event.payload), event.source);
   bool schedule = false;
   {
@@ -169,7 +169,6 @@ void GtkApp::route_event(const Event& event, const std::string* target) {
     if (!pending_scripts_.empty() && !flush_scheduled_) schedule = flush_scheduled_ = true;
   }
   if (schedule) post([this] { flush_events(); });
-  listeners_.dispatch(event);
 }
 
 void GtkApp::flush_events() {
@@ -182,20 +181,6 @@ void GtkApp::flush_events() {
   for (const auto& [label, script] : scripts)
     if (auto w = find(label)) w->evaluate_script(script);
 }
-
-void GtkApp::emit(const std::string& event, const Json& payload) { route_event(Event{event, payload, ""}, nullptr); }
-
-void GtkApp::emit_to(const std::string& label, const std::string& event, const Json& payload) {
-  route_event(Event{event, payload, ""}, &label);
-}
-
-ListenerId GtkApp::listen(const std::string& event, EventHandler handler) {
-  return listeners_.add(event, std::move(handler), false);
-}
-ListenerId GtkApp::once(const std::string& event, EventHandler handler) {
-  return listeners_.add(event, std::move(handler), true);
-}
-void GtkApp::unlisten(ListenerId id) { listeners_.remove(id); }
 
 // --- main thread -------------------------------------------------------------
 

@@ -17,7 +17,7 @@
 #include "shell/app.h"
 #include "shell/builder.h"
 #include "shell/gtk/uri_scheme.h"
-#include "shell/listener_registry.h"
+#include "shell/event_routing_app.h"
 #include "shell/request_router.h"
 #include "shell/thread_pool_runtime.h"
 
@@ -30,7 +30,7 @@ struct GtkShellOptions {
   std::vector<std::string> argv;  // for the restart
 };
 
-class GtkApp final : public App {
+class GtkApp final : public EventRoutingApp {
  public:
   GtkApp(const AppConfig& config, Backend::Hooks hooks, GtkShellOptions options);
   ~GtkApp() override;
@@ -40,11 +40,6 @@ class GtkApp final : public App {
   Result<WindowPtr> create_window(const WindowOptions& options) override;
   WindowPtr get_window(const std::string& label) override;
   std::vector<std::string> window_labels() override;
-  void emit(const std::string& event, const Json& payload) override;
-  void emit_to(const std::string& label, const std::string& event, const Json& payload) override;
-  ListenerId listen(const std::string& event, EventHandler handler) override;
-  ListenerId once(const std::string& event, EventHandler handler) override;
-  void unlisten(ListenerId id) override;
   Status run_on_main_thread(std::function<void()> work) override;
   bool is_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
   TaskRuntime& runtime() override { return runtime_; }
@@ -70,7 +65,6 @@ class GtkApp final : public App {
   bool automation() const { return options_.automation; }
   const std::string& version() const { return version_; }
   void route_request(Request& request) const { router_.route(request); }
-  void route_event(const Event& event, const std::string* target);
   void window_event(const std::string& label, const WindowEvent& event);
   void forget_window(const std::string& label);
   // Posts work to the main loop without waiting (in order).
@@ -79,6 +73,7 @@ class GtkApp final : public App {
   WebKitWebView* automation_view();
 
  private:
+  void deliver_to_pages(const Event& event, const std::string* target) override;
   struct Waiter;
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data);
   std::shared_ptr<GtkApp> self() { return std::static_pointer_cast<GtkApp>(shared_from_this()); }
@@ -98,7 +93,6 @@ class GtkApp final : public App {
   std::filesystem::path data_dir_;
   ThreadPoolRuntime runtime_;
   SchemeResources resources_;
-  ListenerRegistry listeners_;
   WebKitWebContext* context_ = nullptr;
   GMainLoop* loop_ = nullptr;
   const std::thread::id main_thread_;
