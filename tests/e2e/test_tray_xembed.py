@@ -52,8 +52,16 @@ def main():
         x, y = wait_for(docked_icon, 30, what="the icon docked in the XEmbed tray")
         assert not main_viewable(), "main must start hidden"
 
-        click(x, y, 1)
-        wait_for(main_viewable, 10, what="main shown by a left click")
+        # The tray host reports the icon docked a moment before the embedded
+        # window takes input under load; a click then is lost, so click again.
+        for attempt in range(3):
+            click(x, y, 1)
+            try:
+                wait_for(main_viewable, 5, what="main shown by a left click")
+                break
+            except AssertionError:
+                if attempt == 2:
+                    raise
 
         click(x, y, 3)
         menu = wait_for(lambda: [w for w in windows() if w[0] not in before and w[3] > 300 and w[2] < 600], 10,
