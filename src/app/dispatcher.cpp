@@ -43,7 +43,11 @@ bool invoke_handler(shell::Request& request) {
   }
   auto app = request.app;
   auto moved = std::make_shared<shell::Request>(std::move(request));
-  app->runtime().spawn([row, moved] { run_arm(*row, *moved); });
+  auto task = [row, moved] { run_arm(*row, *moved); };
+  if (row->mode == command::Mode::Blocking)
+    app->runtime().spawn_blocking(std::move(task));
+  else
+    app->runtime().spawn(std::move(task));
   return true;
 }
 

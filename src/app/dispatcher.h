@@ -1,7 +1,7 @@
 #pragma once
 // The command dispatcher: matches a request's name exactly against the one
-// command table and enters that command's arm, inline for synchronous
-// commands and as a task on the async runtime for asynchronous ones.
+// command table and enters that command's arm: inline, as a task on the
+// runtime's fixed workers, or on its blocking pool, as the row's mode says.
 
 #include <span>
 
@@ -10,7 +10,7 @@
 
 namespace qv::app {
 
-// Every routed command, grouped by owning subsystem (command_table.cpp).
+// Every routed command, grouped by the module that owns its arm (command_table.cpp).
 std::span<const command::CommandRow> command_table();
 
 // Finds a row by exact, case-sensitive name; nullptr when there is none.

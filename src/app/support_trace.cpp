@@ -87,19 +87,16 @@ void write_support_trace_arm(shell::Request& request) {
   command::Args args(request);
   QV_ARG(event, args.get<std::string>("event"));
   QV_ARG(detail, args.optional<std::string>("detail"));
-  auto responder = request.responder;
-  request.app->runtime().spawn_blocking([responder, event = std::move(event), detail = std::move(detail)] {
-    try {
-      auto path = append_support_trace_event(event, detail);
-      if (path.ok()) {
-        responder.resolve_string(path->string());
-      } else {
-        responder.reject(Json(path.error()));
-      }
-    } catch (const std::exception& e) {
-      responder.reject(Json(std::string("Support trace worker failed: ") + e.what()));
+  try {
+    auto path = append_support_trace_event(event, detail);
+    if (path.ok()) {
+      request.responder.resolve_string(path->string());
+    } else {
+      request.responder.reject(Json(path.error()));
     }
-  });
+  } catch (const std::exception& e) {
+    request.responder.reject(Json(std::string("Support trace worker failed: ") + e.what()));
+  }
 }
 
 }  // namespace qv::app

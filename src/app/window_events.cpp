@@ -54,7 +54,8 @@ void on_window_event(shell::App& app, const std::string& label, const shell::Win
   if ((starts_with(label, "region-overlay") || label == "quick-markup") && event.kind == Kind::Destroyed) {
     if (auto task = g_destroyed_cleanup.load()) {
       auto handle = app.handle();
-      app.runtime().spawn([task, handle, label] { task(handle, label); });
+      // The clean-up polls for minutes at worst: keep it off the fixed workers.
+      app.runtime().spawn_blocking([task, handle, label] { task(handle, label); });
     }
   }
   if (label == kMainWindowLabel && event.kind == Kind::CloseRequested) {

@@ -1,7 +1,7 @@
 #pragma once
 // What a command arm sees: the request, typed argument reading with the
 // dispatcher's exact error texts, and the answer helpers. Arms live with their
-// subsystem; the dispatcher's one table (src/app) names each arm and its mode.
+// module; the dispatcher's one table (src/app) names each arm and its mode.
 
 #include <memory>
 #include <optional>
@@ -16,16 +16,20 @@
 
 namespace qv::command {
 
-enum class Mode { Sync, Async };
+// Sync: runs on the delivering thread and must not wait.
+// Async: a short task on the runtime's fixed workers.
+// Blocking: a task on the runtime's blocking pool, for arms that sleep, poll
+// or wait on a capture, a child process or a file; the fixed workers stay
+// free for everything else.
+enum class Mode { Sync, Async, Blocking };
 
 // An arm reads its arguments, runs the body and answers the request exactly
-// once. A synchronous arm runs on the delivering thread; an asynchronous one
-// runs as a task on the async runtime (the dispatcher moves the request there).
+// once. The dispatcher moves the request into the task of an Async or
+// Blocking arm.
 using Arm = void (*)(shell::Request& request);
 
 struct CommandRow {
   std::string_view name;
-  int subsystem;
   Mode mode;
   Arm arm;
 };

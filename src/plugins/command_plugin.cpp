@@ -16,7 +16,7 @@ void run_as_task(shell::Request& request, std::function<void(shell::Request&)> w
     work(request);
     return;
   }
-  request.app->runtime().spawn([request, work = std::move(work)]() mutable { work(request); });
+  request.app->runtime().spawn_blocking([request, work = std::move(work)]() mutable { work(request); });
 }
 
 }  // namespace qv::plugins

@@ -27,9 +27,9 @@ class CommandPlugin : public shell::Plugin {
   std::map<std::string, Handler> commands_;
 };
 
-// Runs work as a task on the request's async runtime (inline when the request
-// carries no application), so slow calls never stall the thread that
-// delivered the request.
+// Runs work as a task on the runtime's blocking pool (inline when the request
+// carries no application): plugin calls wait on D-Bus or a launched program,
+// so they stall neither the delivering thread nor the fixed workers.
 void run_as_task(shell::Request& request, std::function<void(shell::Request&)> work);
 
 }  // namespace qv::plugins

@@ -23,7 +23,7 @@ class SingleInstancePlugin final : public shell::Plugin {
     // main thread, so the endpoint's thread never waits for the event loop
     // (which may itself be waiting for that thread to stop).
     Claim claim = claim_instance(id_, this_process(), [a, fn](const Handover& h) -> Status {
-      a->runtime().spawn([a, fn, h] {
+      a->runtime().spawn_blocking([a, fn, h] {
         (void)a->run_on_main_thread([&] {
           if (fn) fn(*a, h.argv, h.cwd);
         });

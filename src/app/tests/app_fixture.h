@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/app_setup.h"
 #include "platform/fake/tray_fake.h"
@@ -45,9 +46,11 @@ class AppFixture : public ::testing::Test {
     std::filesystem::remove_all(root_);
   }
 
-  shell::AppPtr build() {
+  // more adds managed state after the application's own (e.g. a fake screen).
+  shell::AppPtr build(const std::function<void(shell::Builder&)>& more = nullptr) {
     shell::Builder builder(shell::make_fake_backend());
     assemble(builder);
+    if (more) more(builder);
     auto app = builder.build(app_config());
     EXPECT_TRUE(app.ok()) << (app.ok() ? "" : app.error());
     if (!app.ok()) return nullptr;

@@ -2,6 +2,7 @@
 // arms, and the commands answered inside the dispatcher.
 #include "app/dispatcher.h"
 
+#include <future>
 #include <set>
 #include <typeindex>
 
@@ -10,6 +11,8 @@
 #include "app/state/recording_states.h"
 #include "app/state/translation_popup_state.h"
 #include "capture/session/capture_coordinator.h"
+#include "platform/fake/screen_fake.h"
+#include "shell/thread_pool_runtime.h"
 
 #include "app/tests/app_fixture.h"
 
@@ -18,13 +21,10 @@ namespace {
 
 using Dispatcher = testing::AppFixture;
 
-TEST(CommandTable, NamesAreUniqueAndGroupedBySubsystem) {
+TEST(CommandTable, NamesAreUniqueAndEveryRowHasAnArm) {
   std::set<std::string_view> names;
-  int last = 0;
   for (const auto& row : command_table()) {
     EXPECT_TRUE(names.insert(row.name).second) << row.name;
-    EXPECT_GE(row.subsystem, last) << row.name;
-    last = row.subsystem;
     EXPECT_NE(row.arm, nullptr) << row.name;
   }
 }
@@ -132,6 +132,57 @@ TEST_F(Dispatcher, CoordinatorCommandsReadUuidsInAnyFormAndRefuseOthers) {
     ASSERT_FALSE(answer.ok()) << id;
     EXPECT_TRUE(answer.value.is_object()) << answer.value.dump();
   }
+}
+
+// Slow captures wait on the blocking pool: with more thumbnails held than
+// the runtime has fixed workers, the coordinator and the window list still
+// answer while every thumbnail is pending.
+TEST_F(Dispatcher, WaitingCapturesLeaveTheFixedWorkersFree) {
+  auto screen = std::make_shared<platform::FakeScreen>();
+  screen->set_monitors({{1, "A", 0, 0, 64, 48, true}});
+  build([&](shell::Builder& b) { b.manage<platform::ScreenService>(screen); });
+  const auto workers = dynamic_cast<shell::ThreadPoolRuntime&>(app_->runtime()).worker_count();
+  std::vector<platform::FakeWindow> windows;
+  for (uint32_t id = 1; id <= workers + 1; ++id) {
+    platform::ScreenWindow w;
+    w.id = id;
+    w.visible = true;
+    w.class_name = "Viewer";
+    w.frame = platform::ScreenRect{0, 0, 40, 30};
+    windows.push_back({w, "Viewer", std::nullopt});
+  }
+  screen->set_windows(windows);
+  std::promise<void> release;
+  std::shared_future<void> held = release.get_future().share();
+  screen->before(platform::ScreenOp::CaptureWindow, [held] { held.wait(); });
+
+  auto page = fake().page("main");
+  std::vector<std::shared_ptr<shell::fake::FakeCall>> thumbnails;
+  for (const auto& w : windows)
+    thumbnails.push_back(page->invoke("get_window_thumbnail", {{"windowId", w.window.id}, {"maxSize", 16}}));
+  const auto all_held = [&] {
+    return std::none_of(thumbnails.begin(), thumbnails.end(), [](const auto& t) { return t->answered(); });
+  };
+
+  // Each answer is awaited with this thread serving the main thread, which the
+  // coordinator's clean-up calls into.
+  const auto answer_of = [&](const std::shared_ptr<shell::fake::FakeCall>& call) {
+    fake().pump_until([&] { return call->answered(); });
+    return call->answer();
+  };
+  const std::string id = Uuid::random().str();
+  auto acquired = answer_of(page->invoke("acquire_capture", {{"requestId", id}, {"action", "screen"}}));
+  EXPECT_TRUE(acquired.ok()) << acquired.value.dump();
+  EXPECT_TRUE(all_held());
+  auto cancelled = answer_of(page->invoke("cancel_capture", {{"requestId", id}}));
+  EXPECT_TRUE(cancelled.ok()) << cancelled.value.dump();
+  EXPECT_TRUE(all_held());
+  auto listed = answer_of(page->invoke("get_windows"));
+  EXPECT_TRUE(listed.ok()) << listed.value.dump();
+  EXPECT_TRUE(all_held());
+
+  release.set_value();
+  for (auto& t : thumbnails) EXPECT_TRUE(t->wait().ok()) << t->answer().value.dump();
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ void schedule_cleanup_retry(const shell::AppPtr& app, const CleanupPlan& plan, c
     return;
   }
   // The entry travels with the task, so the id is freed however the task ends.
-  app->runtime().spawn([app, plan, origin, entry] {
+  app->runtime().spawn_blocking([app, plan, origin, entry] {
     auto ctx = cleanup_context(*app);
     trace(*ctx, "capture.cleanup.retry_started",
           "origin=" + origin + " cleanup_id=" + plan.cleanup_id.str() +

@@ -15,7 +15,7 @@ using P = CapturePhase;
 void start_watch(const shell::AppPtr& app, const Uuid& worker_id, const CaptureContinuation& cont, bool markup) {
   std::shared_ptr<IdSet::Entry> entry = pending_worker_watches().insert(worker_id);
   if (!entry) return;  // this worker is already watched
-  app->runtime().spawn([app, worker_id, cont, markup, entry] { watch_pending_worker(app, worker_id, cont, markup); });
+  app->runtime().spawn_blocking([app, worker_id, cont, markup, entry] { watch_pending_worker(app, worker_id, cont, markup); });
 }
 
 CaptureResult<CleanupPlan> reconcile_markup_pending_worker(CoordinatorState& st, const Uuid& worker_id,
