@@ -9,12 +9,13 @@ BUILD_PACKAGES=(
   libxfixes-dev libxcomposite-dev libxdamage-dev libayatana-appindicator3-dev libnotify-dev
   libxcb1-dev libxcb-randr0-dev libxcb-shm0-dev libxcb-composite0-dev libxcb-damage0-dev
   nlohmann-json3-dev libcurl4-openssl-dev libpng-dev libwebp-dev libsodium-dev uuid-dev
-  libgtest-dev libgmock-dev nodejs npm
+  libgtest-dev libgmock-dev libsecret-1-dev nodejs npm
 )
 TEST_PACKAGES=(
   xvfb xauth xserver-xorg-core xserver-xorg-video-dummy x11-utils x11-xserver-utils
   xdotool xclip imagemagick openbox xcompmgr trayer dbus dbus-x11 at-spi2-core
   python3 python3-gi python3-dbus webkit2gtk-driver chromium fonts-dejavu-core
+  gnome-keyring libsecret-tools
   adwaita-icon-theme scrot clang libclang-rt-14-dev
   fonts-wqy-microhei fonts-lohit-deva fonts-tlwg-garuda-ttf
 )

@@ -5,12 +5,15 @@
 #include "app/dispatcher.h"
 #include "app/dispatcher_commands.h"
 #include "app/main_window.h"
+#include "app/startup_config.h"
 #include "app/support_trace.h"
 #include "capture/cleanup/commands.h"
 #include "capture/session/commands.h"
 #include "screenshot/capture_commands.h"
 #include "screenshot/monitor_commands.h"
 #include "screenshot/window_commands.h"
+#include "secrets/secret_commands.h"
+#include "shortcuts/shortcut_commands.h"
 #include "tray/tray_commands.h"
 
 namespace qv::app {
@@ -65,6 +68,16 @@ constexpr CommandRow kTable[] = {
     {"open_screen_recording_settings", Mode::Sync, screenshot::open_settings_arm},
     {"request_accessibility_permission", Mode::Sync, screenshot::permission_granted_arm},
     {"request_screen_permission", Mode::Sync, screenshot::permission_granted_arm},
+
+    // secrets: only the main window's page is answered
+    {"delete_ai_api_key", Mode::Blocking, secrets::delete_ai_api_key_arm},
+    {"read_ai_api_key", Mode::Blocking, secrets::read_ai_api_key_arm},
+    {"save_ai_api_key", Mode::Blocking, secrets::save_ai_api_key_arm},
+
+    // shortcuts: global capture shortcuts, PrintScreen, the start-minimized file
+    {"set_printscreen_enabled", Mode::Sync, shortcuts::set_printscreen_enabled_arm},
+    {"set_start_minimized", Mode::Blocking, set_start_minimized_arm},
+    {"update_shortcuts", Mode::Sync, shortcuts::update_shortcuts_arm},
 
     // tray
     {"update_tray_language", Mode::Sync, tray::update_tray_language_arm},

@@ -15,6 +15,8 @@
 #include "capture/cleanup/cleanup_context.h"
 #include "capture/cleanup/window_destroyed.h"
 #include "platform/focus.h"
+#include "platform/libsecret/secret_store_libsecret.h"
+#include "platform/x11/shortcuts_x11.h"
 #include "platform/x11/tray_indicator.h"
 #include "plugins/gtk/gtk_plugins.h"
 #include "plugins/plugins.h"
@@ -79,6 +81,8 @@ void run(int argc, char** argv) {
       .plugin(plugins::app_info())
       .plugin(plugins::window_ops());
   platform::set_tray_service(platform::make_x11_tray_service());
+  platform::set_secret_store(platform::make_libsecret_store());
+  platform::set_shortcut_service(platform::make_x11_shortcut_service());
   capture::process_cleanup_context().focus = platform::make_x11_focus_service();
   set_window_destroyed_cleanup(capture::cleanup_after_window_destroyed);
   assemble(builder);
@@ -91,6 +95,7 @@ void run(int argc, char** argv) {
   }
   int code = builder.run([](shell::App& a, const shell::RunEvent& event) { on_run_event(a, event); });
   platform::set_tray_service(nullptr);
+  platform::set_shortcut_service(nullptr);
   std::exit(code);
 }
 

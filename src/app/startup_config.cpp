@@ -1,10 +1,15 @@
 #include "app/startup_config.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
 #include "base/json.h"
+#include "command/command.h"
 #include "platform/paths.h"
 
 namespace qv::app {
@@ -54,6 +59,44 @@ Result<fs::path> startup_config_path(const Result<fs::path>& data_dir) {
 }
 
 Result<fs::path> startup_config_path() { return startup_config_path(platform::app_local_data_dir()); }
+
+std::string startup_config_text(const StartupConfig& config) {
+  return std::string("{\n  \"start_minimized\": ") + (config.start_minimized ? "true" : "false") + "\n}";
+}
+
+Status write_startup_config_in(const Result<fs::path>& data_dir, const StartupConfig& config) {
+  auto path = startup_config_path(data_dir);
+  if (!path.ok()) return Err{path.error()};
+  const fs::path temp = path->string() + ".tmp-" + std::to_string(::getpid());
+  const std::string text = startup_config_text(config);
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (!out) {
+      const std::string cause = std::strerror(errno);
+      std::error_code ignored;
+      fs::remove(temp, ignored);
+      return Err{"Failed to write config: " + cause};
+    }
+  }
+  std::error_code ec;
+  fs::rename(temp, *path, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return Err{"Failed to write config: " + ec.message()};
+  }
+  return {};
+}
+
+void set_start_minimized_arm(shell::Request& request) {
+  command::Args args(request);
+  QV_ARG(value, args.get<bool>("value"));
+  auto written = write_startup_config_in(platform::app_local_data_dir(), StartupConfig{value});
+  if (!written.ok()) return command::answer_text_error(request, written.error());
+  command::answer_null(request);
+}
 
 bool read_start_minimized_in(const Result<fs::path>& data_dir) {
   auto path = startup_config_path(data_dir);
