@@ -8,7 +8,7 @@ namespace {
 std::mutex g_mutex;
 std::shared_ptr<ShortcutService> g_service;
 
-constexpr std::array<std::string_view, 77> kNames = {
+constexpr std::array<std::string_view, 75> kNames = {
     "KeyA", "KeyB", "KeyC", "KeyD", "KeyE", "KeyF", "KeyG", "KeyH", "KeyI", "KeyJ", "KeyK", "KeyL", "KeyM",
     "KeyN", "KeyO", "KeyP", "KeyQ", "KeyR", "KeyS", "KeyT", "KeyU", "KeyV", "KeyW", "KeyX", "KeyY", "KeyZ",
     "Digit0", "Digit1", "Digit2", "Digit3", "Digit4", "Digit5", "Digit6", "Digit7", "Digit8", "Digit9",

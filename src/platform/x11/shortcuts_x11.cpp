@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <gdk/gdkx.h>
+// Xlib's Status macro would rename our result type.
+#undef Status
 
 #include <array>
 #include <cstring>
@@ -19,7 +21,7 @@ struct KeyPlace {
   KeySym fallback;
 };
 
-constexpr std::array<KeyPlace, 77> kPlaces = {{
+constexpr std::array<KeyPlace, 75> kPlaces = {{
     {"AC01", XK_a}, {"AB05", XK_b}, {"AB03", XK_c}, {"AC03", XK_d}, {"AD03", XK_e}, {"AC04", XK_f},
     {"AC05", XK_g}, {"AC06", XK_h}, {"AD08", XK_i}, {"AC07", XK_j}, {"AC08", XK_k}, {"AC09", XK_l},
     {"AB07", XK_m}, {"AB06", XK_n}, {"AD09", XK_o}, {"AD10", XK_p}, {"AD01", XK_q}, {"AD04", XK_r},
@@ -37,6 +39,7 @@ constexpr std::array<KeyPlace, 77> kPlaces = {{
     {"PGDN", XK_Next}, {"UP", XK_Up}, {"DOWN", XK_Down}, {"LEFT", XK_Left}, {"RGHT", XK_Right},
     {"PRSC", XK_Print},
 }};
+static_assert(kPlaces.size() == static_cast<size_t>(Key::PrintScreen) + 1);
 
 bool same_name(const char* a, const char* b) { return std::strncmp(a, b, XkbKeyNameLength) == 0; }
 

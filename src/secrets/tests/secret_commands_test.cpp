@@ -1,4 +1,6 @@
 // The API-key commands on an assembled application with the in-memory store.
+#include "secrets/secret_commands.h"
+
 #include "app/tests/app_fixture.h"
 #include "platform/fake/secret_store_fake.h"
 #include "platform/secret_store.h"

@@ -36,7 +36,7 @@ TEST(Accelerator, ValidTextsGiveTheirShortcut) {
       {"Ctrl+PrintScreen", {kControl, Key::PrintScreen}},
       {"Ctrl+ArrowLeft", {kControl, Key::ArrowLeft}},
       {"Super+pagedown", {kSuper, Key::PageDown}},
-      {"\xc2\xa0Ctrl\xe3\x80\x80+\tK ", {kControl, Key::KeyK}},
+      {"\xc2\xa0" "Ctrl" "\xe3\x80\x80" "+\tK ", {kControl, Key::KeyK}},
   };
   for (const auto& c : cases) {
     auto parsed = parse_accelerator(c.text);

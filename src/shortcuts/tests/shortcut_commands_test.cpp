@@ -123,7 +123,7 @@ TEST_F(Shortcuts, APressEmitsOnceToEveryPageAndOnlyWithAMainWindow) {
   EXPECT_TRUE(main->received("hotkey-capture-region")[0].payload.is_null());
   EXPECT_EQ(main->received("printscreen-pressed").size(), 1u);
 
-  fake().window("main")->destroy();
+  ASSERT_TRUE(fake().window("main")->destroy().ok());
   ASSERT_TRUE(app_->create_window(shell::WindowOptions{.label = "pin-1"}).ok());
   on_main([&] {
     service_->press(region);

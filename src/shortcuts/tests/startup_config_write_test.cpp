@@ -42,8 +42,8 @@ TEST_F(StartMinimized, ReplacesAnUnreadableFile) {
 TEST_F(StartMinimized, AnUnreadableValueOrFolderIsAnError) {
   build();
   EXPECT_FALSE(fake().page("main")->call("set_start_minimized", {{"value", "true"}}).ok());
-  std::filesystem::create_directories(data_dir().parent_path());
-  std::ofstream(data_dir()) << "a file where the folder belongs";
+  std::ofstream(root_ / "a-file") << "a file where a folder belongs";
+  ::setenv("XDG_DATA_HOME", (root_ / "a-file" / "data").c_str(), 1);
   auto answer = fake().page("main")->call("set_start_minimized", {{"value", true}});
   EXPECT_EQ(answer.error_text().rfind("Failed to create data dir: ", 0), 0u) << answer.error_text();
 }
@@ -70,7 +70,9 @@ TEST(StartupConfigText, ParseCases) {
   for (const auto& c : cases) {
     auto parsed = read_startup_config(c.text);
     EXPECT_EQ(parsed.ok(), c.valid) << c.text;
-    if (parsed.ok()) EXPECT_EQ(parsed->start_minimized, c.value) << c.text;
+    if (parsed.ok()) {
+      EXPECT_EQ(parsed->start_minimized, c.value) << c.text;
+    }
   }
   EXPECT_EQ(startup_config_text({true}), "{\n  \"start_minimized\": true\n}");
 }
