@@ -68,6 +68,15 @@ class ForeignGrab:
         self.x11.XCloseDisplay(self.dpy)
 
 
+def traced_emits():
+    path = os.path.join(os.environ["XDG_DATA_HOME"], "app.quorvane", "quorvane-support-trace.log")
+    if not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8") as f:
+        fields = [line.rstrip("\n").split("\t") for line in f]
+    return [f[4] for f in fields if len(f) == 5 and f[3] == "shortcut.emitted"]
+
+
 def count_after(app, event, action, settle=1.0):
     before = len(app.recorded(event))
     action()
@@ -91,6 +100,8 @@ def check_shortcuts(app):
         xdotool("keyup", "ctrl+alt+2")
     assert count_after(app, "hotkey-capture-region", hold) == 1, "a held key must give one event"
     assert app.recorded("hotkey-capture-region")[0].get("payload") is None
+    emitted = wait_for(lambda: traced_emits() if len(traced_emits()) >= 3 else None, 10, what="trace lines")
+    assert emitted == ["hotkey-capture-region", "hotkey-capture-gif", "hotkey-capture-region"], emitted
 
     grab = ForeignGrab()
     try:
