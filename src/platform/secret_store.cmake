@@ -11,4 +11,7 @@ if(QV_BUILD_APP)
   add_library(qv_secret_store_libsecret STATIC ${CMAKE_CURRENT_LIST_DIR}/libsecret/secret_store_libsecret.cpp)
   qv_warnings(qv_secret_store_libsecret)
   target_link_libraries(qv_secret_store_libsecret PUBLIC qv_secret_store PkgConfig::LIBSECRET)
+  qv_add_test(secret_store_libsecret_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/libsecret/tests/secret_store_libsecret_test.cpp
+    LIBS qv_secret_store_libsecret)
 endif()
