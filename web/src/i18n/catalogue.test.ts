@@ -8,7 +8,7 @@ const ENGLISH_KEY_COUNTS: Record<Namespace, number> = {
   modals: 242,
   canvas: 30,
   sidebar: 143,
-  messages: 104,
+  messages: 105,
 };
 
 // Keys added after the shorter languages were translated; those languages show English for them.
@@ -29,7 +29,7 @@ const ENGLISH_ONLY: Record<Namespace, string[]> = {
     'combineLimitReached', 'combineNeedTwo', 'combineNoImage', 'combineRemove', 'combineRow',
     'combineScreenshots', 'copyAndCloseWindow',
   ],
-  messages: ['imageCopiedToClipboardWindowWillHide'],
+  messages: ['apiKeySaveFailed', 'imageCopiedToClipboardWindowWillHide'],
 };
 
 const COMPLETE_LANGUAGES: readonly LanguageCode[] = ['en', 'vi'];
@@ -86,9 +86,9 @@ describe('catalogue coverage', () => {
     }
   });
 
-  it('lists 48 English-only keys, each of them an English key', () => {
+  it('lists 49 English-only keys, each of them an English key', () => {
     const all = NAMESPACES.flatMap((ns) => ENGLISH_ONLY[ns].map((key) => `${ns}:${key}`));
-    expect(all).toHaveLength(48);
+    expect(all).toHaveLength(49);
     for (const ns of NAMESPACES) for (const key of ENGLISH_ONLY[ns]) expect(english[ns].has(key), `${ns}:${key}`).toBe(true);
   });
 

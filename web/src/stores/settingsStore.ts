@@ -4,7 +4,7 @@
 // local storage.
 import { create, type StoreApi, type UseBoundStore } from "zustand";
 import { persist } from "zustand/middleware";
-import { changeLanguage } from "../i18n";
+import i18n, { changeLanguage } from "../i18n";
 import type { LanguageCode } from "../i18n/languages";
 import { SETTINGS_STORAGE_KEY } from "../i18n/startLanguage";
 import { bridge, errorText, hasBridge, invoke } from "../native";
@@ -94,7 +94,7 @@ export const nativeSettingsCore: SettingsCore = {
   saveApiKey: (apiKey) => invoke<void>("save_ai_api_key", { apiKey }),
   readApiKey: () => invoke<string | null>("read_ai_api_key"),
   deleteApiKey: () => invoke<void>("delete_ai_api_key"),
-  reportApiKeyFailure: (error) => toast.error("Could not save the API key", errorText(error)),
+  reportApiKeyFailure: (error) => toast.error(i18n.t("messages:apiKeySaveFailed"), errorText(error)),
 };
 
 export interface SettingsStoreOptions {
