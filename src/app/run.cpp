@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <string_view>
 
 #include "app/app_setup.h"
 #include "app/payload_sweep.h"
 #include "app/program_entry.h"
 #include "app/run_events.h"
+#include "app/support_trace.h"
 #include "app/window_events.h"
 #include "capture/cleanup/cleanup_context.h"
 #include "capture/cleanup/window_destroyed.h"
@@ -85,10 +87,18 @@ void run(int argc, char** argv) {
   platform::set_shortcut_service(platform::make_x11_shortcut_service());
   capture::process_cleanup_context().focus = platform::make_x11_focus_service();
   set_window_destroyed_cleanup(capture::cleanup_after_window_destroyed);
+  builder.on_trace([](const std::string& event, const std::string& detail) {
+    (void)append_support_trace_event(event, detail);
+  });
   assemble(builder);
 
   shell::AppConfig config = create_context();
   auto app = builder.build(config);
+  if (!app.ok() && std::string_view(app.error()).starts_with(shell::kCannotOpenDisplay)) {
+    // Nothing to show and nothing to crash about: a plain message and code 1.
+    std::fprintf(stderr, "quorvane: %s\n", app.error().c_str());
+    std::exit(1);
+  }
   if (!app.ok()) {
     std::fprintf(stderr, "error while building the application: %s\n", app.error().c_str());
     std::abort();

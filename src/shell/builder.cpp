@@ -27,8 +27,13 @@ Builder& Builder::invoke_handler(InvokeHandler fn) {
   return *this;
 }
 
+Builder& Builder::on_trace(TraceFn fn) {
+  trace_ = std::move(fn);
+  return *this;
+}
+
 Result<AppPtr> Builder::build(const AppConfig& config) {
-  Backend::Hooks hooks{states_, std::move(plugins_), window_event_, invoke_};
+  Backend::Hooks hooks{states_, std::move(plugins_), window_event_, invoke_, trace_};
   auto app = backend_->create(config, std::move(hooks));
   if (!app.ok()) return app;
   if (setup_) {

@@ -18,6 +18,8 @@ namespace qv::shell {
 using SetupFn = std::function<Status(App&)>;
 using WindowEventFn = std::function<void(App&, const std::string& label, const WindowEvent&)>;
 using RunEventFn = std::function<void(App&, const RunEvent&)>;
+// A line for the support trace: what the shell refused or recovered from.
+using TraceFn = std::function<void(const std::string& event, const std::string& detail)>;
 
 struct AppConfig {
   std::string product_name = "Quorvane";
@@ -43,6 +45,7 @@ class Builder {
   Builder& setup(SetupFn fn);
   Builder& on_window_event(WindowEventFn fn);
   Builder& invoke_handler(InvokeHandler fn);
+  Builder& on_trace(TraceFn fn);
 
   // Builds the application: plugins initialised, declared windows created, the
   // setup step run. A failing setup step fails the build.
@@ -60,6 +63,7 @@ class Builder {
   SetupFn setup_;
   WindowEventFn window_event_;
   InvokeHandler invoke_;
+  TraceFn trace_;
 };
 
 // What a backend provides to the builder.
@@ -70,6 +74,7 @@ class Backend {
     std::vector<std::unique_ptr<Plugin>> plugins;
     WindowEventFn window_event;
     InvokeHandler invoke;
+    TraceFn trace;
   };
   virtual ~Backend() = default;
   virtual Result<AppPtr> create(const AppConfig& config, Hooks hooks) = 0;

@@ -1,6 +1,8 @@
 // The app scheme as the real web view sees it: headers of embedded pages and
-// stored resources, and the asset-protocol scope.
+// stored resources, the asset-protocol scope, and what pages get of the
+// bridge (never in an asset document; frames while hidden only on demand).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -27,19 +29,31 @@ class GtkScheme : public ::testing::Test {
     ASSERT_TRUE(gtk_->pump_until([&] { return gtk_->page_loaded("main"); }));
   }
 
-  // fetch(url) in the page: {status, type, csp, size, text}.
-  Json fetch(const std::string& url) {
+  // Runs an async function body in a page; its result crosses as JSON text.
+  Json eval(const std::string& label, const std::string& body) {
     std::optional<Result<Json>> out;
-    gtk_->evaluate("main",
-                   "const r = await fetch(" + Json(url).dump() + ");"
-                   "const b = await r.arrayBuffer();"
-                   "return JSON.stringify({status: r.status, type: r.headers.get('Content-Type'),"
-                   " csp: r.headers.get('Content-Security-Policy'), size: b.byteLength,"
-                   " text: new TextDecoder().decode(b.slice(0, 64))});",
+    gtk_->evaluate(label, "return JSON.stringify(await (async () => { " + body + " })());",
                    [&](Result<Json> r) { out.emplace(std::move(r)); });
     gtk_->pump_until([&] { return out.has_value(); });
-    if (!out || !out->ok() || !(*out)->is_string()) return Json{{"status", -1}};
+    if (!out || !out->ok() || !(*out)->is_string()) return Json{{"failed", out && !out->ok() ? out->error() : ""}};
     return Json::parse((*out)->get<std::string>());
+  }
+
+  // fetch(url) in the page: {status, type, csp, size, text}; status -1 when it failed.
+  Json fetch(const std::string& url) {
+    Json r = eval("main", "try { const r = await fetch(" + Json(url).dump() + ");"
+                          "const b = await r.arrayBuffer();"
+                          "return {status: r.status, type: r.headers.get('Content-Type'),"
+                          " csp: r.headers.get('Content-Security-Policy'), size: b.byteLength,"
+                          " text: new TextDecoder().decode(b.slice(0, 64))}; } catch (e) { return {status: -1}; }");
+    return r.contains("status") ? r : Json{{"status", -1}};
+  }
+
+  static std::string asset_url(const std::filesystem::path& p) {
+    char* escaped = g_uri_escape_string(p.c_str(), nullptr, FALSE);
+    std::string u = std::string("app://localhost/asset/") + escaped;
+    g_free(escaped);
+    return u;
   }
 
   std::filesystem::path temp_dir(const char* name) {
@@ -79,12 +93,7 @@ TEST_F(GtkScheme, AssetUrlsReadOnlyFilesInsideTheScope) {
   std::filesystem::create_directories(scope / "sub");
   app_->allow_asset_dir(scope);
 
-  auto url = [](const std::filesystem::path& p) {
-    char* escaped = g_uri_escape_string(p.c_str(), nullptr, FALSE);
-    std::string u = std::string("app://localhost/asset/") + escaped;
-    g_free(escaped);
-    return u;
-  };
+  auto url = asset_url;
   auto inside = fetch(url(scope / "scroll result.png"));
   EXPECT_EQ(inside["status"], 200);
   EXPECT_EQ(inside["text"], "inside");
@@ -99,6 +108,77 @@ TEST_F(GtkScheme, AssetUrlsReadOnlyFilesInsideTheScope) {
   };
   for (const auto& p : refused) EXPECT_EQ(fetch(url(p))["status"], 404) << p;
   EXPECT_EQ(fetch("app://localhost/asset/relative.png")["status"], 404);
+}
+
+TEST_F(GtkScheme, AssetPathsAreDecodedOnce) {
+  auto scope = temp_dir("once");
+  std::ofstream(scope / "a%41.png") << "percent";
+  std::ofstream(scope / "aA.png") << "letter";
+  app_->allow_asset_dir(scope);
+  EXPECT_EQ(fetch(asset_url(scope / "a%41.png"))["text"], "percent");
+  EXPECT_EQ(fetch(asset_url(scope / "aA.png"))["text"], "letter");
+}
+
+TEST_F(GtkScheme, AFileTruncatedWhileItIsServedEndsTheBodyNotTheProcess) {
+  // A mapped file would raise SIGBUS on the pages past the new end.
+  auto scope = temp_dir("shrinking");
+  auto file = scope / "big.png";
+  std::ofstream(file).close();
+  std::filesystem::resize_file(file, std::uintmax_t(256) << 20);
+  app_->allow_asset_dir(scope);
+  struct Shrink {
+    std::string path;
+    bool done = false;
+  } shrink{file.string()};
+  guint truncate = g_timeout_add(
+      20, +[](gpointer data) -> gboolean {
+        auto* s = static_cast<Shrink*>(data);
+        (void)::truncate(s->path.c_str(), 0);
+        s->done = true;
+        return G_SOURCE_REMOVE;
+      },
+      &shrink);
+  auto r = fetch(asset_url(file));
+  if (!shrink.done) g_source_remove(truncate);
+  EXPECT_TRUE(shrink.done);
+  // The fetch fails or comes back short, whichever the engine makes of it.
+  EXPECT_LT(r.value("size", int64_t(-1)), int64_t(256) << 20) << r;
+  EXPECT_EQ(fetch("app://localhost/index.html")["status"], 200);
+}
+
+TEST_F(GtkScheme, AnAssetDocumentGetsNoBridgeAndCannotReachTheCore) {
+  auto scope = temp_dir("documents");
+  std::ofstream(scope / "page.html") << "<!doctype html><title>x</title><p>data</p>";
+  app_->allow_asset_dir(scope);
+  WindowOptions o;
+  o.label = "doc";
+  o.url = asset_url(scope / "page.html");
+  ASSERT_TRUE(app_->create_window(o).ok());
+  ASSERT_TRUE(gtk_->pump_until([&] { return gtk_->page_loaded("doc"); }));
+  Json r = eval("doc", "const bridge = typeof window.__QUORVANE__;"
+                       "try { await window.webkit.messageHandlers.invoke.postMessage({cmd: 'x', args: '{}'});"
+                       "  return {bridge, answer: 'accepted'}; }"
+                       "catch (e) { return {bridge, answer: String((e && e.message) || e)}; }");
+  EXPECT_EQ(r["bridge"], "undefined") << r;
+  EXPECT_EQ(r["answer"], "Requests are accepted only from the application's pages") << r;
+}
+
+TEST_F(GtkScheme, AHiddenPageGetsFramesItWaitsForButNoEndlessLoop) {
+  WindowOptions o;
+  o.label = "tray";
+  o.visible = false;
+  ASSERT_TRUE(app_->create_window(o).ok());
+  ASSERT_TRUE(gtk_->pump_until([&] { return gtk_->page_loaded("tray"); }));
+  // The ready signal of the main page: two nested frames while hidden.
+  EXPECT_EQ(eval("tray", "return await new Promise((done) => { setTimeout(() => done(false), 5000);"
+                         "requestAnimationFrame(() => requestAnimationFrame(() => done(true))); });"),
+            true);
+  // An animation loop gets a few frames, then waits until the window shows.
+  Json frames = eval("tray", "let n = 0; const loop = () => { ++n; requestAnimationFrame(loop); };"
+                             "requestAnimationFrame(loop);"
+                             "await new Promise((done) => setTimeout(done, 1000)); return n;");
+  EXPECT_GE(frames.get<int>(), 1);
+  EXPECT_LE(frames.get<int>(), 3);
 }
 
 }  // namespace

@@ -357,7 +357,9 @@ TEST_F(ShellContract, AHeldExitKeepsTheLoopRunningUntilReleased) {
   EXPECT_EQ(requested[1], 9);
   EXPECT_EQ(exit_code, 9);
 
-  // The loop is gone now.
+  // The loop is gone now, and its windows with it.
+  EXPECT_TRUE(app_->window_labels().empty());
+  EXPECT_EQ(app_->get_window("a"), nullptr);
   Status after;
   std::thread late([&] { after = app_->run_on_main_thread([] {}); });
   late.join();

@@ -1,7 +1,11 @@
-// A small application on the GTK shell for the end-to-end test and the
+// A small application on the GTK shell for the end-to-end tests and the
 // benchmarks: one visible window "main" and a few commands that exercise the
-// bridge.
+// bridge. With --restart-log FILE it appends its pid to FILE once ready and
+// asks to restart the first time, to exit the second.
+#include <unistd.h>
+
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "shell/builder.h"
@@ -80,5 +84,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "building the application failed: %s\n", app.error().c_str());
     return 1;
   }
-  return builder.run([](App&, const RunEvent&) {});
+  std::string restart_log;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--restart-log") restart_log = argv[i + 1];
+  return builder.run([&](App& a, const RunEvent& e) {
+    if (e.kind != RunEvent::Kind::Ready || restart_log.empty()) return;
+    bool first = !std::ifstream(restart_log).good();
+    std::ofstream(restart_log, std::ios::app) << ::getpid() << "\n";
+    (void)a.request_exit(first ? kRestartExitCode : 0);
+  });
 }

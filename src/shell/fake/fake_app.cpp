@@ -9,52 +9,12 @@ namespace qv::shell::fake {
 
 std::shared_ptr<Responder::Sink> make_call_sink(std::shared_ptr<FakeCall> call);
 
-namespace {
-constexpr const char* kLoopGone = "the event loop is no longer running";
-}
-
-// The answer channel of one closure posted to the main thread.
-struct FakeApp::Posted {
-  enum class State { Waiting, Done, Dropped };
-  std::mutex mutex;
-  std::condition_variable cv;
-  State state = State::Waiting;
-  void set(State s) {
-    {
-      std::lock_guard lock(mutex);
-      state = s;
-    }
-    cv.notify_all();
-  }
-};
-
-struct FakeApp::Item {
-  std::function<void()> work;
-  std::shared_ptr<Posted> posted;
-  bool exit_request = false;
-  std::optional<int32_t> code;
-};
-
 FakeApp::FakeApp(const AppConfig& /*config*/, Backend::Hooks hooks)
-    : states_(hooks.states ? hooks.states : std::make_shared<StateRegistry>()),
-      router_(std::move(hooks.plugins), std::move(hooks.invoke)),
-      window_event_(std::move(hooks.window_event)),
-      main_thread_(std::this_thread::get_id()) {}
+    : BackendApp(hooks), main_thread_(std::this_thread::get_id()) {}
 
 FakeApp::~FakeApp() { runtime_.shutdown(); }
 
 FakeApp& FakeApp::of(App& app) { return dynamic_cast<FakeApp&>(app); }
-
-Status FakeApp::initialize(const AppConfig& config) {
-  for (const auto& plugin : router_.plugins()) {
-    if (auto s = plugin->initialize(*this); !s.ok()) return s;
-  }
-  for (const auto& options : config.windows) {
-    auto w = create_window(options);
-    if (!w.ok()) return Err{std::move(w).error()};
-  }
-  return {};
-}
 
 Result<WindowPtr> FakeApp::create_window(const WindowOptions& options) {
   if (auto s = check_window_label(options.label); !s.ok()) return Err{std::move(s).error()};
@@ -123,53 +83,21 @@ bool FakeApp::is_main_thread() const {
   return main_thread_ == std::this_thread::get_id();
 }
 
-void FakeApp::post(Item item) {
+void FakeApp::post(std::function<void()> work) {
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(item));
+    queue_.push_back(std::move(work));
   }
   posted_.notify_all();
-}
-
-Status FakeApp::run_on_main_thread(std::function<void()> work) {
-  if (is_main_thread()) {
-    try {
-      work();
-    } catch (...) {
-      return Err{std::string(kMainThreadGone)};
-    }
-    return {};
-  }
-  auto posted = std::make_shared<Posted>();
-  {
-    std::lock_guard lock(mutex_);
-    if (gone_) return Err{std::string(kMainThreadGone)};
-    queue_.push_back(Item{std::move(work), posted});
-  }
-  posted_.notify_all();
-  std::unique_lock lock(posted->mutex);
-  posted->cv.wait(lock, [&] { return posted->state != Posted::State::Waiting; });
-  if (posted->state == Posted::State::Done) return {};
-  return Err{std::string(kMainThreadGone)};
 }
 
 bool FakeApp::run_one(std::unique_lock<std::mutex>& lock) {
-  if (queue_.empty() || gone_) return false;
-  Item item = std::move(queue_.front());
+  if (queue_.empty() || ended_) return false;
+  auto work = std::move(queue_.front());
   queue_.pop_front();
   lock.unlock();
-  if (item.exit_request) {
-    handle_exit_request(item.code);
-  } else {
-    auto state = Posted::State::Done;
-    try {
-      item.work();
-    } catch (...) {
-      state = Posted::State::Dropped;
-    }
-    item.work = nullptr;
-    if (item.posted) item.posted->set(state);
-  }
+  work();
+  work = nullptr;
   lock.lock();
   return true;
 }
@@ -192,7 +120,7 @@ bool FakeApp::pump_until(const std::function<bool()>& done, std::chrono::millise
     lock.unlock();
     if (done()) return true;
     lock.lock();
-    if (gone_ || std::chrono::steady_clock::now() >= deadline) break;
+    if (ended_ || std::chrono::steady_clock::now() >= deadline) break;
     posted_.wait_for(lock, std::chrono::milliseconds(5));
   }
   lock.unlock();
@@ -200,95 +128,43 @@ bool FakeApp::pump_until(const std::function<bool()>& done, std::chrono::millise
 }
 
 int FakeApp::run(RunEventFn handler) {
-  {
-    std::lock_guard lock(mutex_);
-    run_event_ = std::move(handler);
-    running_ = true;
-    main_thread_ = std::this_thread::get_id();
-  }
+  set_run_event_handler(std::move(handler));
+  set_main_thread();
   RunEvent ready{RunEvent::Kind::Ready};
   deliver_run_event(ready);
   std::unique_lock lock(mutex_);
   for (;;) {
-    posted_.wait(lock, [&] { return gone_ || !queue_.empty(); });
-    if (gone_) break;
+    posted_.wait(lock, [&] { return ended_ || !queue_.empty(); });
+    if (ended_) break;
     run_one(lock);
   }
-  running_ = false;
-  return exit_code_.value_or(0);
+  lock.unlock();
+  return exit_code().value_or(0);
 }
 
-void FakeApp::set_run_event_handler(RunEventFn handler) {
-  std::lock_guard lock(mutex_);
-  run_event_ = std::move(handler);
-}
-
-void FakeApp::deliver_run_event(RunEvent& event) {
-  RunEventFn handler;
+// As the real loop's end: its windows go without window events.
+void FakeApp::loop_ended() {
+  std::deque<std::function<void()>> dropped;
+  std::map<std::string, FakeWindowPtr> windows;
   {
     std::lock_guard lock(mutex_);
-    handler = run_event_;
-  }
-  for (const auto& plugin : router_.plugins()) plugin->on_run_event(*this, event);
-  if (handler) handler(*this, event);
-}
-
-Status FakeApp::request_exit(int32_t code) {
-  {
-    std::lock_guard lock(mutex_);
-    if (gone_) return Err{std::string(kLoopGone)};
-    queue_.push_back(Item{nullptr, nullptr, true, code});
+    ended_ = true;
+    dropped.swap(queue_);
+    windows.swap(windows_);
   }
   posted_.notify_all();
-  return {};
-}
-
-void FakeApp::handle_exit_request(std::optional<int32_t> code) {
-  auto held = std::make_shared<std::atomic<bool>>(false);
-  RunEvent event{RunEvent::Kind::ExitRequested, code, [held] { held->store(true); }};
-  deliver_run_event(event);
-  if (!held->load()) finish(code.value_or(0));
-}
-
-void FakeApp::finish(int32_t code) {
-  RunEvent exit{RunEvent::Kind::Exit, code};
-  deliver_run_event(exit);
-  {
-    std::lock_guard lock(mutex_);
-    exit_code_ = code;
-  }
-  end_loop();
+  for (auto& [_, w] : windows) w->mark_destroyed();
 }
 
 void FakeApp::end_loop() {
-  std::deque<Item> dropped;
-  {
-    std::lock_guard lock(mutex_);
-    gone_ = true;
-    dropped.swap(queue_);
-  }
-  posted_.notify_all();
-  for (auto& item : dropped)
-    if (item.posted) item.posted->set(Posted::State::Dropped);
+  mark_loop_gone(std::nullopt);
+  loop_ended();
 }
 
-void FakeApp::exit_now(int32_t code) {
-  {
-    std::lock_guard lock(mutex_);
-    exit_code_ = code;
-  }
-  end_loop();
+void FakeApp::end_process(int32_t code) {
+  // The real process is gone here; the test's loop ends with it.
+  loop_ended();
   throw ExitNow{code};
-}
-
-bool FakeApp::loop_gone() const {
-  std::lock_guard lock(mutex_);
-  return gone_;
-}
-
-std::optional<int32_t> FakeApp::exit_code() const {
-  std::lock_guard lock(mutex_);
-  return exit_code_;
 }
 
 bool FakeApp::restart_requested() const { return exit_code() == kRestartExitCode; }
@@ -304,10 +180,6 @@ void FakeApp::set_default_scale_factor(double scale) {
 }
 
 // --- windows -----------------------------------------------------------------
-
-void FakeApp::window_event(const std::string& label, const WindowEvent& event) {
-  if (window_event_) window_event_(*this, label, event);
-}
 
 void FakeApp::focus_window(const std::string& label) {
   std::vector<FakeWindowPtr> others;
@@ -342,13 +214,11 @@ void FakeApp::destroy_window(const std::string& label) {
     if (it == windows_.end()) return;
     window = it->second;
     windows_.erase(it);
-    last = windows_.empty() && !gone_;
-    // The shell asks to exit (without a code) once the last window is gone.
-    if (last) queue_.push_back(Item{nullptr, nullptr, true, std::nullopt});
+    last = windows_.empty();
   }
+  if (last) last_window_gone();
   window->mark_destroyed();
   window_event(label, WindowEvent{WindowEvent::Kind::Destroyed});
-  if (last) posted_.notify_all();
 }
 
 // --- resources ---------------------------------------------------------------

@@ -14,11 +14,10 @@
 #include <thread>
 
 #include "shell/app.h"
+#include "shell/backend_app.h"
 #include "shell/builder.h"
 #include "shell/fake/fake_page.h"
 #include "shell/fake/fake_window.h"
-#include "shell/event_routing_app.h"
-#include "shell/request_router.h"
 #include "shell/thread_pool_runtime.h"
 
 namespace qv::shell::fake {
@@ -28,7 +27,7 @@ struct ExitNow {
   int32_t code;
 };
 
-class FakeApp final : public EventRoutingApp {
+class FakeApp final : public BackendApp {
  public:
   FakeApp(const AppConfig& config, Backend::Hooks hooks);
   ~FakeApp() override;
@@ -41,16 +40,12 @@ class FakeApp final : public EventRoutingApp {
   Result<WindowPtr> create_window(const WindowOptions& options) override;
   WindowPtr get_window(const std::string& label) override;
   std::vector<std::string> window_labels() override;
-  Status run_on_main_thread(std::function<void()> work) override;
   bool is_main_thread() const override;
   TaskRuntime& runtime() override { return runtime_; }
   ResourceStore& resources() override { return resources_; }
   void allow_asset_dir(const std::filesystem::path& dir) override;
   std::vector<std::filesystem::path> asset_dirs() const;
-  Status request_exit(int32_t code) override;
-  [[noreturn]] void exit_now(int32_t code) override;
   std::filesystem::path web_data_dir() const override { return web_data_dir_; }
-  const StateRegistry& states() const override { return *states_; }
 
   // Test side.
   FakeWindowPtr window(const std::string& label);
@@ -65,12 +60,8 @@ class FakeApp final : public EventRoutingApp {
   // hanging test, not a measurement) and returns done().
   bool pump_until(const std::function<bool()>& done,
                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
-  // The run-event handler used by pump() when run() is not running.
-  void set_run_event_handler(RunEventFn handler);
   // As if the event loop had ended: queued and later main-thread work fails.
   void end_loop();
-  bool loop_gone() const;
-  std::optional<int32_t> exit_code() const;
   bool restart_requested() const;
   void set_default_scale_factor(double scale);
   void set_web_data_dir(std::filesystem::path dir) { web_data_dir_ = std::move(dir); }
@@ -79,16 +70,15 @@ class FakeApp final : public EventRoutingApp {
 
   // Backend and window side.
   int run(RunEventFn handler);
-  Status initialize(const AppConfig& config);
-  void window_event(const std::string& label, const WindowEvent& event);
   void focus_window(const std::string& label);
   void close_window(const std::string& label);
   void destroy_window(const std::string& label);
 
  private:
   void deliver_to_pages(const Event& event, const std::string* target) override;
-  struct Posted;
-  struct Item;
+  void post(std::function<void()> work) override;
+  void loop_ended() override;
+  [[noreturn]] void end_process(int32_t code) override;
   class Resources final : public ResourceStore {
    public:
     void put(const std::string& path, std::shared_ptr<const std::vector<uint8_t>> bytes,
@@ -99,16 +89,9 @@ class FakeApp final : public EventRoutingApp {
   };
 
   std::shared_ptr<FakeApp> self() { return std::static_pointer_cast<FakeApp>(shared_from_this()); }
-  void post(Item item);
   bool run_one(std::unique_lock<std::mutex>& lock);
-  void handle_exit_request(std::optional<int32_t> code);
-  void deliver_run_event(RunEvent& event);
-  void finish(int32_t code);
   void set_main_thread();
 
-  std::shared_ptr<StateRegistry> states_;
-  RequestRouter router_;
-  WindowEventFn window_event_;
   ThreadPoolRuntime runtime_;
   Resources resources_;
   std::filesystem::path web_data_dir_;
@@ -116,12 +99,9 @@ class FakeApp final : public EventRoutingApp {
   mutable std::mutex mutex_;
   std::condition_variable posted_;
   std::map<std::string, FakeWindowPtr> windows_;
-  std::deque<Item> queue_;
+  std::deque<std::function<void()>> queue_;
+  bool ended_ = false;
   std::thread::id main_thread_;
-  RunEventFn run_event_;
-  bool gone_ = false;
-  bool running_ = false;
-  std::optional<int32_t> exit_code_;
   uint64_t next_native_id_ = 0x1a00001;
   double default_scale_ = 1.0;
   std::vector<std::filesystem::path> asset_dirs_;

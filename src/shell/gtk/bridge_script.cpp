@@ -6,9 +6,10 @@ namespace qv::shell::gtk {
 namespace {
 
 // Replies arrive as {j: JSON text}, {v: text} or {x: error JSON text}; the
-// error value (a string, or an object for coded errors) is rejected as is. Arguments travel as JSON text
-// (typed arrays as plain arrays); a bare ArrayBuffer or typed array is sent as
-// a raw byte payload.
+// error value (a string, or an object for coded errors) is rejected as is.
+// Arguments travel as JSON text (typed arrays as plain arrays); a bare
+// ArrayBuffer or typed array is sent as a raw byte payload, the JSON text of
+// its byte array. Only text crosses, so the core decodes it within limits.
 constexpr const char* kBridge = R"JS((function () {
   'use strict';
   if (window.__QUORVANE__) return;
@@ -39,7 +40,7 @@ constexpr const char* kBridge = R"JS((function () {
     if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
       const bytes = args instanceof ArrayBuffer ? new Uint8Array(args)
                                                 : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
-      message = { cmd: String(cmd), raw: Array.from(bytes) };
+      message = { cmd: String(cmd), raw: JSON.stringify(Array.from(bytes)) };
     } else {
       let text;
       try {
@@ -92,28 +93,43 @@ constexpr const char* kBridge = R"JS((function () {
     }),
   });
   // A hidden window's page gets no animation frames from the engine, yet pages
-  // boot hidden and wait for frames (the main page reports ready after two):
-  // while the document is hidden, frames come from a timer.
+  // boot hidden and wait for a frame or two (the main page reports ready after
+  // two). While hidden, a timer answers such waits, all requests of one tick
+  // in one frame; a frame asked for from inside a few nested timer frames is
+  // an animation loop, and that waits for the engine's frame once the window
+  // shows, so a page sitting in the tray costs nothing.
   const nativeFrame = window.requestAnimationFrame.bind(window);
   const nativeCancel = window.cancelAnimationFrame.bind(window);
-  const timerFrames = new Map();
+  const hiddenChain = 3;
+  let waiting = new Map();
+  let timer = 0;
+  let depth = 0;
   let nextFrame = 0x40000000;
+  const runFrame = () => {
+    timer = 0;
+    const due = waiting;
+    waiting = new Map();
+    const now = performance.now();
+    for (const frame of due.values()) {
+      depth = frame.depth;
+      try {
+        frame.callback(now);
+      } catch (e) {
+        setTimeout(() => { throw e; });
+      }
+    }
+    depth = 0;
+  };
   window.requestAnimationFrame = (callback) => {
-    if (document.visibilityState !== 'hidden') return nativeFrame(callback);
+    if (document.visibilityState !== 'hidden' || depth >= hiddenChain) return nativeFrame(callback);
     const id = nextFrame++;
-    timerFrames.set(id, setTimeout(() => {
-      timerFrames.delete(id);
-      callback(performance.now());
-    }, 16));
+    waiting.set(id, { callback, depth: depth + 1 });
+    if (!timer) timer = setTimeout(runFrame, 16);
     return id;
   };
   window.cancelAnimationFrame = (id) => {
-    if (timerFrames.has(id)) {
-      clearTimeout(timerFrames.get(id));
-      timerFrames.delete(id);
-    } else {
-      nativeCancel(id);
-    }
+    if (waiting.delete(id)) return;
+    nativeCancel(id);
   };
   // The pages tell the platform from the navigator: this shell answers Windows.
   try {

@@ -1,10 +1,8 @@
 #pragma once
-// The content security policy of every page, sent as a response header of our
-// scheme: scripts and workers only from the application (WebAssembly may be
-// compiled), styles from the application, inline and the web-font style
-// service, fonts from the application and the web-font file service, images
-// from the application, data:/blob: URLs and the stock-photo service,
-// connections to the application itself, data:/blob: and the font services.
+// Sent with every response of our scheme. Code runs only from the bundle (the
+// image codecs need WebAssembly); the outside hosts are the font and
+// stock-photo services the editor offers, and inline styles stay because the
+// component library sets them.
 namespace qv::shell::gtk {
 inline constexpr const char* kContentSecurityPolicy =
     "default-src 'self'; "

@@ -14,8 +14,6 @@
 namespace qv::shell::gtk {
 namespace {
 
-constexpr const char* kLoopGone = "the event loop is no longer running";
-
 gboolean run_posted(gpointer data) {
   (*static_cast<std::function<void()>*>(data))();
   return G_SOURCE_REMOVE;
@@ -43,25 +41,8 @@ void GtkApp::on_automation_started(WebKitWebContext*, WebKitAutomationSession* s
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), app);
 }
 
-struct GtkApp::Waiter {
-  enum class State { Waiting, Done, Dropped };
-  std::mutex mutex;
-  std::condition_variable cv;
-  State state = State::Waiting;
-  void set(State s) {
-    {
-      std::lock_guard lock(mutex);
-      if (state != State::Waiting) return;
-      state = s;
-    }
-    cv.notify_all();
-  }
-};
-
 GtkApp::GtkApp(const AppConfig& config, Backend::Hooks hooks, GtkShellOptions options)
-    : states_(hooks.states ? hooks.states : std::make_shared<StateRegistry>()),
-      router_(std::move(hooks.plugins), std::move(hooks.invoke)),
-      window_event_(std::move(hooks.window_event)),
+    : BackendApp(hooks),
       options_(std::move(options)),
       version_(config.version),
       product_name_(config.product_name),
@@ -70,6 +51,8 @@ GtkApp::GtkApp(const AppConfig& config, Backend::Hooks hooks, GtkShellOptions op
   context_ = create_web_context(config.identifier);
   register_app_scheme(context_, &resources_);
   if (options_.automation) {
+    std::fputs("quorvane: automation is on (QUORVANE_AUTOMATION=1): WebDriver may drive every window\n", stderr);
+    trace("automation-enabled", "QUORVANE_AUTOMATION=1");
     webkit_web_context_set_automation_allowed(context_, TRUE);
     g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
   }
@@ -83,16 +66,6 @@ GtkApp::~GtkApp() {
 }
 
 GtkApp& GtkApp::of(App& app) { return dynamic_cast<GtkApp&>(app); }
-
-Status GtkApp::initialize(const AppConfig& config) {
-  for (const auto& plugin : router_.plugins())
-    if (auto s = plugin->initialize(*this); !s.ok()) return s;
-  for (const auto& options : config.windows) {
-    auto w = create_window(options);
-    if (!w.ok()) return Err{std::move(w).error()};
-  }
-  return {};
-}
 
 // --- windows -----------------------------------------------------------------
 
@@ -147,12 +120,7 @@ void GtkApp::forget_window(const std::string& label) {
     windows_.erase(label);
     last = windows_.empty();
   }
-  // The last window gone: the shell asks to exit, without a code.
-  if (last && !gone_) post([this] { handle_exit_request(std::nullopt); });
-}
-
-void GtkApp::window_event(const std::string& label, const WindowEvent& event) {
-  if (window_event_) window_event_(*this, label, event);
+  if (last) last_window_gone();
 }
 
 // --- events ------------------------------------------------------------------
@@ -194,51 +162,11 @@ void GtkApp::post(std::function<void()> work) {
   g_source_unref(source);
 }
 
-Status GtkApp::run_on_main_thread(std::function<void()> work) {
-  if (is_main_thread()) {
-    try {
-      work();
-    } catch (...) {
-      return Err{std::string(kMainThreadGone)};
-    }
-    return {};
-  }
-  auto waiter = std::make_shared<Waiter>();
-  {
-    std::lock_guard lock(mutex_);
-    if (gone_) return Err{std::string(kMainThreadGone)};
-    waiters_.push_back(waiter);
-  }
-  post([waiter, work = std::move(work)] {
-    {
-      std::lock_guard lock(waiter->mutex);
-      if (waiter->state != Waiter::State::Waiting) return;
-    }
-    auto state = Waiter::State::Done;
-    try {
-      work();
-    } catch (...) {
-      state = Waiter::State::Dropped;
-    }
-    waiter->set(state);
-  });
-  {
-    std::unique_lock lock(waiter->mutex);
-    waiter->cv.wait(lock, [&] { return waiter->state != Waiter::State::Waiting; });
-  }
-  {
-    std::lock_guard lock(mutex_);
-    waiters_.remove(waiter);
-  }
-  if (waiter->state == Waiter::State::Done) return {};
-  return Err{std::string(kMainThreadGone)};
-}
-
 bool GtkApp::pump_until(const std::function<bool()>& done, std::chrono::milliseconds guard) {
   auto deadline = std::chrono::steady_clock::now() + guard;
   // A ticking source keeps the blocking iteration from sleeping past the guard.
   guint tick = g_timeout_add(10, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  while (!done() && !gone_ && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, TRUE);
+  while (!done() && !loop_gone() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, TRUE);
   g_source_remove(tick);
   return done();
 }
@@ -277,65 +205,30 @@ bool GtkApp::page_loaded(const std::string& label) {
 
 // --- run events and exit -----------------------------------------------------
 
-void GtkApp::deliver_run_event(RunEvent& event) {
-  for (const auto& plugin : router_.plugins()) plugin->on_run_event(*this, event);
-  if (run_event_) run_event_(*this, event);
-}
-
 int GtkApp::run(RunEventFn handler) {
-  run_event_ = std::move(handler);
+  set_run_event_handler(std::move(handler));
   RunEvent ready{RunEvent::Kind::Ready};
   deliver_run_event(ready);
-  if (!gone_) {
+  if (!loop_gone()) {
     loop_ = g_main_loop_new(nullptr, FALSE);
     g_main_loop_run(loop_);
   }
-  int32_t code = exit_code_.value_or(0);
+  int32_t code = exit_code().value_or(0);
   if (code == kRestartExitCode) restart();
   return code;
 }
 
-Status GtkApp::request_exit(int32_t code) {
-  if (gone_) return Err{std::string(kLoopGone)};
-  post([this, code] { handle_exit_request(code); });
-  return {};
-}
-
-void GtkApp::handle_exit_request(std::optional<int32_t> code) {
-  if (gone_) return;
-  auto held = std::make_shared<std::atomic<bool>>(false);
-  RunEvent event{RunEvent::Kind::ExitRequested, code, [held] { held->store(true); }};
-  deliver_run_event(event);
-  if (!held->load()) finish(code.value_or(0));
-}
-
-void GtkApp::finish(int32_t code) {
-  RunEvent exit{RunEvent::Kind::Exit, code};
-  deliver_run_event(exit);
-  std::list<std::shared_ptr<Waiter>> waiters;
+void GtkApp::loop_ended() {
   std::map<std::string, std::shared_ptr<GtkShellWindow>> windows;
   {
     std::lock_guard lock(mutex_);
-    gone_ = true;
-    exit_code_ = code;
-    waiters.swap(waiters_);
     windows.swap(windows_);
   }
-  for (auto& w : waiters) w->set(Waiter::State::Dropped);
   for (auto& [_, w] : windows) w->destroy_native();
   if (loop_ && g_main_loop_is_running(loop_)) g_main_loop_quit(loop_);
 }
 
-void GtkApp::exit_now(int32_t code) {
-  if (is_main_thread()) {
-    std::map<std::string, std::shared_ptr<GtkShellWindow>> windows;
-    {
-      std::lock_guard lock(mutex_);
-      gone_ = true;
-      windows.swap(windows_);
-    }
-    for (auto& [_, w] : windows) w->destroy_native();
-  }
+void GtkApp::end_process(int32_t code) {
   if (code == kRestartExitCode) restart();
   std::fflush(nullptr);
   std::exit(code);

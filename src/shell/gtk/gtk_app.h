@@ -15,10 +15,9 @@
 #include <thread>
 
 #include "shell/app.h"
+#include "shell/backend_app.h"
 #include "shell/builder.h"
 #include "shell/gtk/uri_scheme.h"
-#include "shell/event_routing_app.h"
-#include "shell/request_router.h"
 #include "shell/thread_pool_runtime.h"
 
 namespace qv::shell::gtk {
@@ -30,7 +29,7 @@ struct GtkShellOptions {
   std::vector<std::string> argv;  // for the restart
 };
 
-class GtkApp final : public EventRoutingApp {
+class GtkApp final : public BackendApp {
  public:
   GtkApp(const AppConfig& config, Backend::Hooks hooks, GtkShellOptions options);
   ~GtkApp() override;
@@ -40,17 +39,12 @@ class GtkApp final : public EventRoutingApp {
   Result<WindowPtr> create_window(const WindowOptions& options) override;
   WindowPtr get_window(const std::string& label) override;
   std::vector<std::string> window_labels() override;
-  Status run_on_main_thread(std::function<void()> work) override;
   bool is_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
   TaskRuntime& runtime() override { return runtime_; }
   ResourceStore& resources() override { return resources_; }
   void allow_asset_dir(const std::filesystem::path& dir) override { resources_.allow_dir(dir); }
-  Status request_exit(int32_t code) override;
-  [[noreturn]] void exit_now(int32_t code) override;
   std::filesystem::path web_data_dir() const override { return data_dir_; }
-  const StateRegistry& states() const override { return *states_; }
 
-  Status initialize(const AppConfig& config);
   int run(RunEventFn handler);
 
   // For tests and benchmarks: run the loop until done() holds or the guard
@@ -65,28 +59,22 @@ class GtkApp final : public EventRoutingApp {
   bool automation() const { return options_.automation; }
   const std::string& version() const { return version_; }
   void route_request(Request& request) const { router_.route(request); }
-  void window_event(const std::string& label, const WindowEvent& event);
   void forget_window(const std::string& label);
   // Posts work to the main loop without waiting (in order).
-  void post(std::function<void()> work);
+  void post(std::function<void()> work) override;
   // A view for a new browsing context that the automation session asks for.
   WebKitWebView* automation_view();
 
  private:
   void deliver_to_pages(const Event& event, const std::string* target) override;
-  struct Waiter;
+  void loop_ended() override;
+  [[noreturn]] void end_process(int32_t code) override;
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data);
   std::shared_ptr<GtkApp> self() { return std::static_pointer_cast<GtkApp>(shared_from_this()); }
   std::shared_ptr<GtkShellWindow> find(const std::string& label);
-  void handle_exit_request(std::optional<int32_t> code);
-  void deliver_run_event(RunEvent& event);
-  void finish(int32_t code);
   [[noreturn]] void restart();
   void flush_events();
 
-  std::shared_ptr<StateRegistry> states_;
-  RequestRouter router_;
-  WindowEventFn window_event_;
   GtkShellOptions options_;
   std::string version_;
   std::string product_name_;
@@ -96,14 +84,10 @@ class GtkApp final : public EventRoutingApp {
   WebKitWebContext* context_ = nullptr;
   GMainLoop* loop_ = nullptr;
   const std::thread::id main_thread_;
-  RunEventFn run_event_;
-  std::atomic<bool> gone_{false};
-  std::optional<int32_t> exit_code_;
   int automation_windows_ = 0;
 
   std::mutex mutex_;
   std::map<std::string, std::shared_ptr<GtkShellWindow>> windows_;
-  std::list<std::shared_ptr<Waiter>> waiters_;  // blocked run_on_main_thread callers
   // Events to pages, delivered in order on the main thread.
   std::vector<std::pair<std::string, std::string>> pending_scripts_;  // label, script
   bool flush_scheduled_ = false;

@@ -1,5 +1,6 @@
 #include "shell/gtk/gtk_backend.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -23,6 +24,11 @@ std::vector<std::string> own_command_line() {
   return out;
 }
 
+std::string cannot_open_display() {
+  const char* name = std::getenv("DISPLAY");
+  return std::string(kCannotOpenDisplay) + " " + (name && *name ? std::string(name) : std::string("(DISPLAY is not set)"));
+}
+
 class GtkBackend final : public Backend {
  public:
   GtkBackend(int argc, char** argv) {
@@ -30,13 +36,12 @@ class GtkBackend final : public Backend {
       options_.argv.assign(argv, argv + argc);
     else
       options_.argv = own_command_line();
-    std::vector<const char*> raw;
-    for (const auto& a : options_.argv) raw.push_back(a.c_str());
-    options_.automation = gtk::automation_requested(int(raw.size()), raw.data());
+    options_.automation = gtk::automation_requested();
   }
 
   Result<AppPtr> create(const AppConfig& config, Hooks hooks) override {
-    if (!gtk_init_check(nullptr, nullptr)) return Err{std::string("Cannot open the display")};
+    if (!options_.automation) gtk::drop_inspector_server_variables();
+    if (!gtk_init_check(nullptr, nullptr)) return Err{cannot_open_display()};
     g_set_prgname(config.identifier.c_str());
     g_set_application_name(config.product_name.c_str());
     auto app = std::make_shared<gtk::GtkApp>(config, std::move(hooks), options_);

@@ -6,7 +6,11 @@
 #include "shell/builder.h"
 
 namespace qv::shell {
-// argc/argv: the process's command line, kept for the restart and read for
-// --automation. Without them /proc/self/cmdline is used.
+// The start of the build error when X cannot be reached; the display's name
+// follows.
+inline constexpr const char* kCannotOpenDisplay = "cannot open display";
+
+// argc/argv: the process's command line, kept for the restart. Without them
+// /proc/self/cmdline is used.
 std::unique_ptr<Backend> make_gtk_backend(int argc = 0, char** argv = nullptr);
 }  // namespace qv::shell

@@ -5,7 +5,8 @@
 
 #include "shell/gtk/bridge_script.h"
 #include "shell/gtk/gtk_app.h"
-#include "shell/gtk/reply_sink.h"
+#include "shell/gtk/page_messages.h"
+#include "shell/gtk/page_policy.h"
 #include "shell/gtk/uri_scheme.h"
 #include "shell/gtk/web_context.h"
 #include "shell/gtk/x11_handle.h"
@@ -14,36 +15,6 @@ namespace qv::shell::gtk {
 namespace {
 
 constexpr const char* kWindowGone = "window not found";
-
-std::string js_string(JSCValue* object, const char* property) {
-  JSCValue* v = jsc_value_object_get_property(object, property);
-  std::string out;
-  if (v && jsc_value_is_string(v)) {
-    char* s = jsc_value_to_string(v);
-    out = s ? s : "";
-    g_free(s);
-  }
-  if (v) g_object_unref(v);
-  return out;
-}
-
-bool js_has(JSCValue* object, const char* property) {
-  JSCValue* v = jsc_value_object_get_property(object, property);
-  bool has = v && !jsc_value_is_undefined(v) && !jsc_value_is_null(v);
-  if (v) g_object_unref(v);
-  return has;
-}
-
-Json parse_or_null(const std::string& text) {
-  auto parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  return parsed.is_discarded() ? Json(nullptr) : parsed;
-}
-
-// Only our own pages may reach the core.
-bool from_our_origin(WebKitWebView* view) {
-  const char* uri = webkit_web_view_get_uri(view);
-  return uri && g_str_has_prefix(uri, "app://localhost/");
-}
 
 }  // namespace
 
@@ -97,10 +68,12 @@ void GtkShellWindow::build(const std::string& url, bool automation) {
   webkit_user_content_manager_register_script_message_handler_with_reply(manager_, "emit", nullptr);
   g_signal_connect(manager_, "script-message-with-reply-received::invoke", G_CALLBACK(on_invoke), this);
   g_signal_connect(manager_, "script-message-with-reply-received::emit", G_CALLBACK(on_emit), this);
+  const std::string asset_files = std::string(kOrigin) + "/" + std::string(kAssetPrefix) + "*";
   const char* allow[] = {"app://localhost/*", nullptr};
+  const char* block[] = {asset_files.c_str(), nullptr};
   WebKitUserScript* script =
       webkit_user_script_new(bridge_script(o.label).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, block);
   webkit_user_content_manager_add_script(manager_, script);
   webkit_user_script_unref(script);
 
@@ -125,7 +98,7 @@ void GtkShellWindow::build(const std::string& url, bool automation) {
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_native_destroyed), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
-  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(decide_policy), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 
   // Realised at once, so the X11 id exists for hidden windows too.
@@ -415,86 +388,31 @@ void GtkShellWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpoi
   if (event == WEBKIT_LOAD_FINISHED) self->loaded_ = true;
 }
 
-gboolean GtkShellWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                          WebKitPolicyDecisionType type, gpointer) {
-  // Windows show only our own pages: a navigation elsewhere would hand the
-  // bridge to a foreign page. New windows are never opened by pages.
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-    auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
-    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    const char* uri = webkit_uri_request_get_uri(request);
-    bool ours = uri && (g_str_has_prefix(uri, "app://localhost/") || g_strcmp0(uri, "app://localhost") == 0 ||
-                        g_str_has_prefix(uri, "about:") || g_str_has_prefix(uri, "data:") ||
-                        g_str_has_prefix(uri, "blob:"));
-    if (!ours) {
-      std::fprintf(stderr, "quorvane: refused navigation to %s\n", uri ? uri : "(none)");
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
-    }
-  }
-  return FALSE;
-}
-
 gboolean GtkShellWindow::on_invoke(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                    gpointer data) {
-  auto* self = static_cast<GtkShellWindow*>(data);
-  auto app = self->app_.lock();
-  if (!app || !self->view_ || !from_our_origin(self->view_)) {
-    webkit_script_message_reply_return_error_message(reply, "Requests are accepted only from the application's pages");
-    return TRUE;
-  }
-  Request request;
-  request.command = js_string(value, "cmd");
-  if (js_has(value, "raw")) {
-    JSCValue* raw = jsc_value_object_get_property(value, "raw");
-    char* json = jsc_value_to_json(raw, 0);
-    Json bytes = parse_or_null(json ? json : "null");
-    g_free(json);
-    g_object_unref(raw);
-    std::vector<uint8_t> out;
-    if (bytes.is_array())
-      for (const auto& b : bytes) out.push_back(b.is_number_unsigned() ? uint8_t(b.get<unsigned>() & 0xff) : 0);
-    request.raw = std::move(out);
-  } else {
-    request.args = parse_or_null(js_string(value, "args"));
-    if (request.args.is_null()) request.args = Json::object();
-  }
-  request.window_label = self->label();
-  request.app = app;
-  request.responder = Responder(make_reply_sink(app, reply, jsc_value_get_context(value), request.command));
-  app->route_request(request);
+  handle_invoke(*static_cast<GtkShellWindow*>(data), value, reply);
   return TRUE;
 }
 
 gboolean GtkShellWindow::on_emit(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                  gpointer data) {
-  auto* self = static_cast<GtkShellWindow*>(data);
-  auto app = self->app_.lock();
-  JSCContext* ctx = jsc_value_get_context(value);
-  JSCValue* done = jsc_value_new_null(ctx);
-  webkit_script_message_reply_return_value(reply, done);
-  g_object_unref(done);
-  if (!app || !self->view_ || !from_our_origin(self->view_)) return TRUE;
-  Event event{js_string(value, "event"), parse_or_null(js_string(value, "payload")), self->label()};
-  if (js_has(value, "target")) {
-    std::string target = js_string(value, "target");
-    app->route_event(event, &target);
-  } else {
-    app->route_event(event, nullptr);
-  }
+  handle_emit(*static_cast<GtkShellWindow*>(data), value, reply);
   return TRUE;
 }
 
 void GtkShellWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                                gpointer data) {
   auto* self = static_cast<GtkShellWindow*>(data);
-  std::fprintf(stderr, "quorvane: the page of window %s ended (%d); reloading\n", self->label().c_str(), int(reason));
-  webkit_web_view_reload(view);
+  if (self->reloads_.take(ReloadBudget::Clock::now())) {
+    std::fprintf(stderr, "quorvane: the page of window %s ended (%d); reloading\n", self->label().c_str(),
+                 int(reason));
+    webkit_web_view_reload(view);
+    return;
+  }
+  std::string detail = "window " + self->label() + ": the page ended again (" + std::to_string(int(reason)) +
+                       "); it stays unloaded until the window is made again";
+  std::fprintf(stderr, "quorvane: %s\n", detail.c_str());
+  if (auto app = self->app_.lock()) app->trace("page-crash-loop", detail);
 }
 
 }  // namespace qv::shell::gtk

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 
+#include "shell/reload_budget.h"
 #include "shell/window.h"
 
 namespace qv::shell::gtk {
@@ -44,6 +45,7 @@ class GtkShellWindow final : public Window, public std::enable_shared_from_this<
   void emit(const std::string& event, const Json& payload) override;
 
   // Main thread.
+  std::shared_ptr<GtkApp> app() const { return app_.lock(); }
   WebKitWebView* view() const { return view_; }
   bool loaded() const { return loaded_; }
   bool alive() const { return alive_; }
@@ -67,7 +69,6 @@ class GtkShellWindow final : public Window, public std::enable_shared_from_this<
   static gboolean on_focus(GtkWidget*, GdkEventFocus*, gpointer self);
   static void on_native_destroyed(GtkWidget*, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
-  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
   static gboolean on_invoke(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*, gpointer self);
   static gboolean on_emit(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*, gpointer self);
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
@@ -82,6 +83,7 @@ class GtkShellWindow final : public Window, public std::enable_shared_from_this<
   bool loaded_ = false;
   bool minimized_ = false;
   bool configured_ = false;
+  ReloadBudget reloads_;
   int last_x_ = 0, last_y_ = 0, last_width_ = 0, last_height_ = 0;
 };
 

@@ -1,6 +1,10 @@
 #include "shell/gtk/uri_scheme.h"
 
+#include <fcntl.h>
+#include <gio/gunixinputstream.h>
 #include <libsoup/soup.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "assets/assets.h"
 #include "shell/gtk/content_security_policy.h"
@@ -10,10 +14,9 @@ namespace {
 
 void free_shared_bytes(gpointer data) { delete static_cast<std::shared_ptr<const std::vector<uint8_t>>*>(data); }
 
-void finish(WebKitURISchemeRequest* request, GBytes* bytes, const std::string& content_type, int status,
-            const char* reason) {
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, g_bytes_get_size(bytes));
+void finish_stream(WebKitURISchemeRequest* request, GInputStream* stream, gint64 length,
+                   const std::string& content_type, int status, const char* reason) {
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
   webkit_uri_scheme_response_set_status(response, status, reason);
   // Content-Type must be a real header: WebAssembly streaming checks it.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -24,6 +27,12 @@ void finish(WebKitURISchemeRequest* request, GBytes* bytes, const std::string& c
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
+}
+
+void finish(WebKitURISchemeRequest* request, GBytes* bytes, const std::string& content_type, int status,
+            const char* reason) {
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  finish_stream(request, stream, gint64(g_bytes_get_size(bytes)), content_type, status, reason);
   g_object_unref(stream);
 }
 
@@ -34,49 +43,61 @@ void not_found(WebKitURISchemeRequest* request) {
   g_bytes_unref(bytes);
 }
 
-// "/a/b.js" → "a/b.js"; "/" → "index.html". Refuses ".." segments.
-std::optional<std::string> relative_path(const char* path) {
-  std::string p = path ? path : "";
-  char* unescaped = g_uri_unescape_string(p.c_str(), nullptr);
+// The path arrives still percent-encoded and is decoded exactly once, so a
+// file named "a%41.png" stays reachable. "/a/b.js" → "a/b.js"; "/" →
+// "index.html". Refuses ".." segments and escaped NULs.
+std::optional<std::string> decode_path(std::string_view encoded) {
+  std::string raw(encoded);
+  char* unescaped = g_uri_unescape_string(raw.c_str(), nullptr);
   if (!unescaped) return std::nullopt;
-  p = unescaped;
+  std::string p = unescaped;
   g_free(unescaped);
-  while (!p.empty() && p.front() == '/') p.erase(0, 1);
-  if (p.empty()) p = "index.html";
-  if (p == ".." || p.starts_with("../") || p.find("/../") != std::string::npos || p.ends_with("/.."))
+  return p;
+}
+
+std::optional<std::string> page_path(std::string_view encoded) {
+  auto p = decode_path(encoded);
+  if (!p) return std::nullopt;
+  while (!p->empty() && p->front() == '/') p->erase(0, 1);
+  if (p->empty()) *p = "index.html";
+  if (*p == ".." || p->starts_with("../") || p->find("/../") != std::string::npos || p->ends_with("/.."))
     return std::nullopt;
   return p;
 }
 
-constexpr std::string_view kAssetPrefix = "asset/";
-
+// Streamed from a descriptor of our own, never mapped: a file that someone
+// truncates while it is read then ends early instead of raising SIGBUS.
 void serve_file(WebKitURISchemeRequest* request, const std::filesystem::path& file) {
-  GError* error = nullptr;
-  GMappedFile* mapped = g_mapped_file_new(file.c_str(), FALSE, &error);
-  if (!mapped) {
-    if (error) g_error_free(error);
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0) ::close(fd);
     return not_found(request);
   }
-  GBytes* bytes = g_mapped_file_get_bytes(mapped);
-  g_mapped_file_unref(mapped);
-  finish(request, bytes, std::string(assets::content_type_for(file.filename().string())), 200, "OK");
-  g_bytes_unref(bytes);
+  GInputStream* stream = g_unix_input_stream_new(fd, TRUE);
+  finish_stream(request, stream, st.st_size, std::string(assets::content_type_for(file.filename().string())), 200,
+                "OK");
+  g_object_unref(stream);
 }
 
 void serve(WebKitURISchemeRequest* request, gpointer user_data) {
   auto* resources = static_cast<SchemeResources*>(user_data);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED_PATH, nullptr);
   bool local = parsed && g_strcmp0(g_uri_get_host(parsed), "localhost") == 0;
-  std::optional<std::string> path = parsed ? relative_path(g_uri_get_path(parsed)) : std::nullopt;
+  std::string encoded = parsed && g_uri_get_path(parsed) ? g_uri_get_path(parsed) : "";
   if (parsed) g_uri_unref(parsed);
-  if (!local || !path) return not_found(request);
+  if (!local) return not_found(request);
 
-  if (path->starts_with(kAssetPrefix)) {
-    auto file = resources->asset_file(path->substr(kAssetPrefix.size()));
+  const std::string asset_root = "/" + std::string(kAssetPrefix);
+  if (encoded.starts_with(asset_root)) {
+    auto absolute = decode_path(std::string_view(encoded).substr(asset_root.size()));
+    auto file = absolute ? resources->asset_file(*absolute) : std::nullopt;
     return file ? serve_file(request, *file) : not_found(request);
   }
 
+  auto path = page_path(encoded);
+  if (!path) return not_found(request);
   if (auto item = resources->get(*path)) {
     auto* keep = new std::shared_ptr<const std::vector<uint8_t>>(item->bytes);
     GBytes* bytes = g_bytes_new_with_free_func((*keep)->data(), (*keep)->size(), free_shared_bytes, keep);

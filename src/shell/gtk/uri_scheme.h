@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/app.h"
@@ -18,6 +19,8 @@ namespace qv::shell::gtk {
 
 inline constexpr const char* kScheme = "app";
 inline constexpr const char* kOrigin = "app://localhost";
+// Files of the asset scope are served below this path.
+inline constexpr std::string_view kAssetPrefix = "asset/";
 
 class SchemeResources final : public ResourceStore {
  public:

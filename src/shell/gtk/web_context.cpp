@@ -30,12 +30,14 @@ std::filesystem::path web_cache_dir(const std::string& identifier) {
   return xdg_dir("XDG_CACHE_HOME", ".cache") / identifier / "webview";
 }
 
-bool automation_requested(int argc, const char* const* argv) {
+bool automation_requested() {
   const char* env = std::getenv("QUORVANE_AUTOMATION");
-  if (env && std::strcmp(env, "1") == 0) return true;
-  for (int i = 1; i < argc; ++i)
-    if (argv[i] && std::strcmp(argv[i], "--automation") == 0) return true;
-  return false;
+  return env && std::strcmp(env, "1") == 0;
+}
+
+void drop_inspector_server_variables() {
+  ::unsetenv("WEBKIT_INSPECTOR_SERVER");
+  ::unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
 }
 
 std::string user_agent(const std::string& version) {

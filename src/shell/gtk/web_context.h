@@ -13,8 +13,15 @@ namespace qv::shell::gtk {
 std::filesystem::path web_data_dir(const std::string& identifier);
 std::filesystem::path web_cache_dir(const std::string& identifier);
 
-// QUORVANE_AUTOMATION=1 in the environment, or --automation on the command line.
-bool automation_requested(int argc, const char* const* argv);
+// Automation lets WebDriver drive every window, so only the test harness may
+// turn it on: QUORVANE_AUTOMATION=1 in the environment, never an argument
+// alone (WebDriver passes --automation to any browser it starts).
+bool automation_requested();
+
+// Without automation, WebKit must not open its inspector listeners: it would
+// serve every page, unauthenticated, to anyone on the machine. Call before
+// the first web context exists.
+void drop_inspector_server_variables();
 
 // The user agent of every view: the pages' platform check must answer Windows.
 std::string user_agent(const std::string& version);

@@ -102,6 +102,16 @@ class App:
         return self.session.execute("return (window.__rec && window.__rec[arguments[0]]) || [];", event)
 
 
+def support_trace_lines(env=None):
+    """The support-trace log of the test HOME, each line split into its fields."""
+    env = env or os.environ
+    path = os.path.join(env["XDG_DATA_HOME"], "app.quorvane", "quorvane-support-trace.log")
+    if not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8") as f:
+        return [line.rstrip("\n").split("\t") for line in f]
+
+
 # Desktop read-back with the X tools.
 def xwininfo_tree(env):
     return subprocess.run(["xwininfo", "-root", "-tree"], env=env, capture_output=True, text=True).stdout

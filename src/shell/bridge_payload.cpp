@@ -1,0 +1,74 @@
+#include "shell/bridge_payload.h"
+
+namespace qv::shell {
+namespace {
+
+// A validating pass that stops at the first container past the depth limit;
+// the document is built only after it passed.
+class DepthCheck final : public nlohmann::json_sax<Json> {
+ public:
+  explicit DepthCheck(int max_depth) : max_depth_(max_depth) {}
+  bool too_deep() const { return too_deep_; }
+
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return enter(); }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return leave(); }
+  bool start_array(std::size_t) override { return enter(); }
+  bool end_array() override { return leave(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  bool enter() {
+    if (++depth_ <= max_depth_) return true;
+    too_deep_ = true;
+    return false;
+  }
+  bool leave() {
+    --depth_;
+    return true;
+  }
+  int max_depth_;
+  int depth_ = 0;
+  bool too_deep_ = false;
+};
+
+}  // namespace
+
+Result<Json> decode_bridge_json(std::string_view text, const BridgeLimits& limits) {
+  if (text.size() > limits.max_bytes)
+    return Err{"Message of " + std::to_string(text.size()) + " bytes exceeds maximum allowed (" +
+               std::to_string(limits.max_bytes) + " bytes)"};
+  DepthCheck check(limits.max_depth);
+  if (!Json::sax_parse(text, &check)) {
+    if (check.too_deep())
+      return Err{"Message nested deeper than " + std::to_string(limits.max_depth) + " levels"};
+    return Json(nullptr);
+  }
+  Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  return parsed.is_discarded() ? Json(nullptr) : std::move(parsed);
+}
+
+Result<Json> decode_invoke_args(std::string_view text, const BridgeLimits& limits) {
+  auto args = decode_bridge_json(text, limits);
+  if (args.ok() && args->is_null()) return Json::object();
+  return args;
+}
+
+Result<std::vector<uint8_t>> decode_raw_bytes(std::string_view text, const BridgeLimits& limits) {
+  auto parsed = decode_bridge_json(text, limits);
+  if (!parsed.ok()) return Err{std::move(parsed).error()};
+  std::vector<uint8_t> out;
+  if (!parsed->is_array()) return out;
+  out.reserve(parsed->size());
+  for (const auto& b : *parsed) out.push_back(b.is_number_unsigned() ? uint8_t(b.get<uint64_t>() & 0xff) : 0);
+  return out;
+}
+
+}  // namespace qv::shell

@@ -1,0 +1,37 @@
+#pragma once
+// Decoding the JSON text that pages send over the bridge. A page is outside
+// input: text past the size cap or nested past the depth limit is refused
+// before a document is built, so no later walk over it (serialising an event
+// for the other pages, a listener) can run out of stack.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json.h"
+#include "base/result.h"
+
+namespace qv::shell {
+
+struct BridgeLimits {
+  // Images cross as Base64 text and a 50 MiB save as a JSON array of numbers
+  // (up to four characters a byte): 256 MiB leaves room for both.
+  std::size_t max_bytes = std::size_t(256) << 20;
+  int max_depth = 128;
+};
+
+// Nothing is refused for what it contains, only for its size and nesting;
+// text that is no JSON at all decodes to null, as a missing payload does.
+Result<Json> decode_bridge_json(std::string_view text, const BridgeLimits& limits = {});
+
+// The arguments of an invoke: as above, with null (absent or unreadable)
+// becoming the empty object.
+Result<Json> decode_invoke_args(std::string_view text, const BridgeLimits& limits = {});
+
+// A raw byte payload, sent as a JSON array of numbers: an unsigned number
+// gives its low byte, anything else 0.
+Result<std::vector<uint8_t>> decode_raw_bytes(std::string_view text, const BridgeLimits& limits = {});
+
+}  // namespace qv::shell
