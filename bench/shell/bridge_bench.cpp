@@ -75,12 +75,15 @@ const e0 = performance.now();
 await q.invoke('emit_burst', { count });
 await all;
 rows.push(['events to a page', count / ((performance.now() - e0) / 1000), 'per second']);
+let pngBytes = 0;
 const png = await time(5, async () => {
   const response = await fetch('app://localhost/bench/big.png');
   const bytes = await response.arrayBuffer();
+  pngBytes = bytes.byteLength;
   if (response.headers.get('Content-Type') !== 'image/png' || bytes.byteLength < 9e6) throw new Error('bad fetch');
 });
 rows.push(['10 MB PNG fetched through app://', png, 'ms']);
+rows.push(['app:// body rate', (pngBytes / 1e6) / (png / 1000), 'MB/s']);
 return JSON.stringify(rows);
 )JS";
 

@@ -65,9 +65,9 @@ class App : public std::enable_shared_from_this<App> {
 
   virtual TaskRuntime& runtime() = 0;
   virtual ResourceStore& resources() = 0;
-  // The asset-protocol scope: pages may read regular files below dir (links
+  // The asset scope: pages may read regular files below dir (links
   // resolved, nothing outside) at app://localhost/asset/<percent-encoded
-  // absolute path>; the pages' client builds that URL (convertFileSrc).
+  // absolute path>, the URL the pages' client builds for a file.
   virtual void allow_asset_dir(const std::filesystem::path& /*dir*/) {}
 
   // Posts an exit request with this code to the event loop; it passes through
