@@ -9,6 +9,7 @@
 #include "shell/builder.h"
 #include "shell/gtk/gtk_app.h"
 #include "shell/gtk/gtk_backend.h"
+#include "shell/gtk/gtk_window.h"
 
 namespace qv::shell {
 namespace {
@@ -17,6 +18,7 @@ class GtkScheme : public ::testing::Test {
  protected:
   void SetUp() override {
     builder_ = std::make_unique<Builder>(make_gtk_backend());
+    builder_->on_trace([this](const std::string& event, const std::string&) { traces_.push_back(event); });
     AppConfig config;
     WindowOptions o;
     o.label = "main";
@@ -63,6 +65,7 @@ class GtkScheme : public ::testing::Test {
   }
 
   std::unique_ptr<Builder> builder_;
+  std::vector<std::string> traces_;
   AppPtr app_;
   gtk::GtkApp* gtk_ = nullptr;
 };
@@ -179,6 +182,20 @@ TEST_F(GtkScheme, AHiddenPageGetsFramesItWaitsForButNoEndlessLoop) {
                              "await new Promise((done) => setTimeout(done, 1000)); return n;");
   EXPECT_GE(frames.get<int>(), 1);
   EXPECT_LE(frames.get<int>(), 3);
+}
+
+TEST_F(GtkScheme, ACrashingPageIsReloadedAFewTimesThenLeftWithATraceLine) {
+  auto window = std::static_pointer_cast<gtk::GtkShellWindow>(app_->get_window("main"));
+  ASSERT_NE(window, nullptr);
+  for (int crash = 1; crash <= 3; ++crash) {
+    SCOPED_TRACE(crash);
+    webkit_web_view_terminate_web_process(window->view());
+    EXPECT_EQ(eval("main", "return 1;"), 1);  // reloaded and answering
+    EXPECT_TRUE(traces_.empty());
+  }
+  webkit_web_view_terminate_web_process(window->view());
+  EXPECT_TRUE(gtk_->pump_until([&] { return !traces_.empty(); }, std::chrono::seconds(5)));
+  EXPECT_EQ(traces_, std::vector<std::string>{"page-crash-loop"});
 }
 
 }  // namespace
