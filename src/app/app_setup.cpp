@@ -1,5 +1,6 @@
 #include "app/app_setup.h"
 
+#include "app/clipboard_services.h"
 #include "app/dispatcher.h"
 #include "app/main_window.h"
 #include "app/startup_config.h"
@@ -61,6 +62,7 @@ void connect_capture_cleanup() {
 void assemble(shell::Builder& builder) {
   register_managed_states(builder);
   connect_capture_cleanup();
+  connect_clipboard_transfer();
   builder.setup(setup_app)
       .on_window_event([](shell::App& app, const std::string& label, const shell::WindowEvent& event) {
         on_window_event(app, label, event);

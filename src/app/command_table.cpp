@@ -9,6 +9,7 @@
 #include "app/support_trace.h"
 #include "capture/cleanup/commands.h"
 #include "capture/session/commands.h"
+#include "clipboard/commands.h"
 #include "screenshot/capture_commands.h"
 #include "screenshot/monitor_commands.h"
 #include "screenshot/window_commands.h"
@@ -25,7 +26,6 @@ using command::Mode;
 constexpr CommandRow kTable[] = {
     // app
     {"clear_screenshot_data", Mode::Sync, clear_screenshot_data_arm},
-    {"clipboard_image_capability", Mode::Sync, clipboard_image_capability_arm},
     {"get_desktop_dir", Mode::Sync, get_desktop_dir_arm},
     {"get_pictures_dir", Mode::Sync, get_pictures_dir_arm},
     {"get_screenshot_data", Mode::Sync, get_screenshot_data_arm},
@@ -48,6 +48,12 @@ constexpr CommandRow kTable[] = {
     {"install_finalized_png", Mode::Sync, capture::install_finalized_png_arm},
     {"recover_finalize", Mode::Sync, capture::recover_finalize_arm},
     {"transition_capture", Mode::Sync, capture::transition_capture_arm},
+
+    // clipboard
+    {"clipboard_image_capability", Mode::Sync, clipboard::clipboard_image_capability_arm},
+    {"copy_image_to_clipboard", Mode::Blocking, clipboard::copy_image_to_clipboard_arm},
+    {"request_restart", Mode::Blocking, clipboard::request_restart_arm},
+    {"stop_clipboard_operation", Mode::Sync, clipboard::stop_clipboard_operation_arm},
 
     // screenshot
     {"capture_all_monitors_combined", Mode::Blocking, screenshot::capture_all_monitors_combined_arm},

@@ -19,15 +19,4 @@ void get_pictures_dir_arm(shell::Request& request) {
 
 void is_wayland_session_arm(shell::Request& request) { request.responder.resolve(false); }
 
-void clipboard_image_capability_arm(shell::Request& request) {
-  command::Args args(request);
-  QV_ARG(require_owner, args.optional<bool>("requireAcknowledgedOwner"));
-  (void)require_owner;
-  Json record = Json::object();
-  record["supported"] = true;
-  record["ownership"] = "helperExit";
-  record["reason"] = nullptr;
-  request.responder.resolve(record);
-}
-
 }  // namespace qv::app

@@ -11,7 +11,6 @@ inline constexpr const char* kPicturesSubfolder = "Quorvane";
 void get_desktop_dir_arm(shell::Request& request);
 void get_pictures_dir_arm(shell::Request& request);
 void is_wayland_session_arm(shell::Request& request);
-void clipboard_image_capability_arm(shell::Request& request);
 
 // Frozen image of an overlay window (caller window, windowLabel, continuation).
 void take_screenshot_data_arm(shell::Request& request);
