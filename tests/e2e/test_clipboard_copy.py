@@ -11,7 +11,7 @@ import signal
 import struct
 import subprocess
 import sys
-import time
+import stat
 import uuid
 import zlib
 
@@ -73,10 +73,17 @@ def helper_children():
 
 
 def private_temp_dir():
+    """The folder the application uses: $XDG_RUNTIME_DIR/quorvane when the
+    runtime folder is private to this user, else /tmp/quorvane-<uid>."""
     runtime = os.environ.get("XDG_RUNTIME_DIR")
-    if runtime and os.path.isdir(runtime):
-        return os.path.join(runtime, "quorvane")
-    return "/tmp/quorvane-%d" % os.getuid()
+    if runtime and os.path.isabs(runtime):
+        try:
+            st = os.lstat(runtime)
+            if stat.S_ISDIR(st.st_mode) and st.st_uid == os.geteuid() and not st.st_mode & 0o077:
+                return os.path.join(runtime, "quorvane")
+        except OSError:
+            pass
+    return "/tmp/quorvane-%d" % os.geteuid()
 
 
 def ok(answer):
@@ -87,7 +94,7 @@ def ok(answer):
 
 def copy(app, data):
     result = ok(app.invoke("copy_image_to_clipboard", {"base64Data": base64.b64encode(data).decode()}))
-    assert list(result) == ["operationId", "phase", "durationMs"] and result["phase"] == "ready", result
+    assert sorted(result) == ["durationMs", "operationId", "phase"] and result["phase"] == "ready", result
     return result
 
 

@@ -104,6 +104,7 @@ class RegistryTest : public ::testing::Test {
       script->polls.assign(next_polls_.begin(), next_polls_.end());
       script->dies_when_killed = next_dies_;
       scripts_.push_back(script);
+      ++spawned_;
       return HelperChildPtr(std::make_unique<FakeChild>(script));
     };
   }
@@ -133,6 +134,7 @@ class RegistryTest : public ::testing::Test {
   std::vector<std::shared_ptr<FakeChildScript>> scripts_;
   std::vector<PollResult> next_polls_{{K::Ready}, {K::Exited}};
   bool next_dies_ = true;
+  std::atomic<int> spawned_{0};
 };
 
 TEST_F(RegistryTest, ASuccessfulCopyIsRetiredAndTraced) {
@@ -212,7 +214,7 @@ TEST_F(RegistryTest, ExitPassClosesForGoodAndWaitsForUnreapableChildren) {
   next_dies_ = false;
   ctx_.services.clock = &system_clock();  // the running copy needs real waiting
   std::thread running([&] { (void)copy(Uuid::random()); });
-  while (launches_.empty()) std::this_thread::sleep_for(1ms);
+  while (spawned_.load() == 0) std::this_thread::sleep_for(1ms);
   // The copy sees the stop flag, cannot reap, and leaves its child behind.
   EXPECT_FALSE(reap_clipboard_helpers(ctx_));
   running.join();

@@ -64,6 +64,7 @@ void report(int fd, char byte) {
 void detach(int report_fd) {
   (void)::setsid();
   (void)::prctl(PR_SET_NAME, "quorvane-owner");
+  (void)!::chdir("/");  // pins no folder of the application's
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGHUP, SIG_IGN);
   int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
