@@ -66,7 +66,8 @@ std::string read_clipboard_png() {
 // xclip -i forks a background owner; the time runs until a reader gets the bytes.
 double xclip_round(const std::string& file, const std::string& expected) {
   auto start = Clock::now();
-  std::string cmd = "xclip -selection clipboard -t image/png -i " + file;
+  // Its background owner must not keep this program's output open.
+  std::string cmd = "xclip -selection clipboard -t image/png -i " + file + " </dev/null >/dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0) return -1;
   for (int i = 0; i < 400; ++i) {
     if (read_clipboard_png() == expected) return Ms(Clock::now() - start).count();
