@@ -1,9 +1,9 @@
 // Small stroke icons shared by the kit (24-unit view box, current colour).
 import type { SVGProps } from "react";
 
-type IconProps = SVGProps<SVGSVGElement> & { size?: number };
+export type IconProps = SVGProps<SVGSVGElement> & { size?: number };
 
-function Icon({ size = 16, children, ...rest }: IconProps) {
+export function Icon({ size = 16, children, ...rest }: IconProps) {
   return (
     <svg
       width={size}

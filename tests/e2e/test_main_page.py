@@ -1,0 +1,178 @@
+"""The main page in the real application on two monitors (Xorg dummy,
+openbox): on a fresh start without a tray host the main window comes up by
+itself with the empty state (photographed light, dark, in minimal mode and
+with the drop overlay); then, with a test tray host, the tray's "Capture
+Screen" opens the monitor picker and "Capture Window" the window picker
+against two test windows, each capture reaches the editor with the right size
+and colours, and the session is released."""
+
+import os
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "lib"))
+
+from app import App, wait_for, window_geometry, xwininfo_tree  # noqa: E402
+from sni_watcher import SniWatcher  # noqa: E402
+
+ARTIFACTS = os.environ.get("QUORVANE_E2E_ARTIFACTS", os.path.join(os.environ["HOME"], "screenshots"))
+
+# The editor's image as the page shows it: size and the colour at a point.
+PROBE = """
+const [x, y, done] = arguments;
+const img = document.querySelector('[data-testid="editor-image"]');
+if (!img || !img.complete || !img.naturalWidth) return done(null);
+const c = document.createElement('canvas');
+c.width = img.naturalWidth; c.height = img.naturalHeight;
+const ctx = c.getContext('2d');
+ctx.drawImage(img, 0, 0);
+const p = ctx.getImageData(x, y, 1, 1).data;
+done({src: img.src, width: img.naturalWidth, height: img.naturalHeight, rgb: [p[0], p[1], p[2]]});
+"""
+
+
+def ok(answer):
+    status, value = answer
+    assert status == "ok", value
+    return value
+
+
+def shot(app, name):
+    os.makedirs(ARTIFACTS, exist_ok=True)
+    path = os.path.join(ARTIFACTS, name)
+    app.session.screenshot(path)
+    print("screenshot", path)
+
+
+def main_visible(app):
+    return ok(app.invoke("plugin:window|is_visible")) is True
+
+
+def show_windows(specs):
+    proc = subprocess.Popen([os.environ["SCREEN_TEST_WINDOWS"]] + specs, stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, text=True)
+    ids = [int(proc.stdout.readline(), 0) for _ in specs]
+    assert proc.stdout.readline().strip() == "ready"
+    return proc, ids
+
+
+def editor_image(app, x, y, previous=None):
+    def probe():
+        found = app.session.execute_async(PROBE, x, y)
+        return found if found and found["src"] != previous else None
+    return wait_for(probe, 20, what="the capture in the editor")
+
+
+def check_fresh_start_shows_empty_state(app):
+    wait_for(lambda: main_visible(app), 30, what="main window shown by the page's ready report")
+    assert "1200x800" in xwininfo_tree(os.environ)
+    wait_for(lambda: app.js("return !!document.querySelector('[data-testid=\"empty-state\"]');"), 10,
+             what="empty state")
+    assert app.js("return document.documentElement.classList.contains('dark');") is True
+    text = app.js("return document.querySelector('[data-testid=\"empty-state\"]').innerText;")
+    for expected in ("Drop or paste a screenshot", "Ctrl+Alt+1", "Ctrl+Alt+2", "Ctrl+V"):
+        assert expected in text, text
+    time.sleep(0.5)
+    shot(app, "main-empty-dark.png")
+
+    app.js("document.documentElement.classList.remove('dark');")
+    time.sleep(0.3)
+    shot(app, "main-empty-light.png")
+    app.js("document.documentElement.classList.add('dark');")
+
+    app.js("window.dispatchEvent(new KeyboardEvent('keydown', {key: 'm', bubbles: true}));")
+    box = "document.querySelector('[data-testid=\"canvas-box\"]')"
+    app.js(box + ".dispatchEvent(new MouseEvent('mouseover', {bubbles: true}));")
+    wait_for(lambda: app.js("return !!document.querySelector('[data-testid=\"minimal-mode-hint\"]');"), 5,
+             what="minimal-mode hint")
+    time.sleep(0.4)
+    shot(app, "main-minimal.png")
+    app.js("window.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true}));")
+
+    app.js("const dt = new DataTransfer(); dt.items.add(new File(['x'], 'shot.png', {type: 'image/png'}));"
+           "document.body.dispatchEvent(new DragEvent('dragenter', {bubbles: true, cancelable: true, dataTransfer: dt}));")
+    wait_for(lambda: app.js("return !!document.querySelector('[data-testid=\"drop-overlay\"]');"), 5,
+             what="drop overlay")
+    time.sleep(0.4)
+    shot(app, "main-drop-overlay.png")
+    app.js("document.body.dispatchEvent(new DragEvent('drop', {bubbles: true, cancelable: true,"
+           " dataTransfer: new DataTransfer()}));")
+    print("fresh start: main shown with the empty state")
+
+
+def tray_click(watcher, item, label_prefix):
+    entries = wait_for(lambda: watcher.menu_entries(item), 10, what="tray menu")
+    entry = next(cid for cid, label in entries if label.startswith(label_prefix))
+    watcher.click(item, entry)
+
+
+def check_tray_screen_capture(app, watcher, item):
+    tray_click(watcher, item, "Capture Screen")
+    wait_for(lambda: app.js("return !!document.querySelector('[data-testid=\"monitor-picker\"]');"), 15,
+             what="monitor picker")
+    entries = app.js("return [...document.querySelectorAll('[data-monitor-target]')]"
+                     ".map((b) => [b.dataset.monitorTarget, b.innerText]);")
+    assert [e[0] for e in entries][0] == "all", entries
+    time.sleep(0.3)
+    shot(app, "main-monitor-picker.png")
+    second = next(target for target, text in entries if "DUMMY1" in text)
+    app.js("document.querySelector('[data-monitor-target=\"%s\"]').click();" % second)
+    # The green test window sits at 2100,400 on the second monitor (origin 1920,0).
+    image = editor_image(app, 2100 - 1920 + 20, 400 + 20)
+    assert (image["width"], image["height"]) == (1920, 1080), image
+    assert image["rgb"] == [0, 170, 0], image
+    wait_for(lambda: ok(app.invoke("capture_status")) is None, 10, what="session released")
+    wait_for(lambda: main_visible(app), 10, what="main shown again")
+    print("tray capture screen: monitor picker, second monitor in the editor, session released")
+    return image["src"]
+
+
+def check_tray_window_capture(app, watcher, item, previous):
+    tray_click(watcher, item, "Capture Window")
+    wait_for(lambda: app.js("return !!document.querySelector('[data-testid=\"window-picker\"]');"), 15,
+             what="window picker")
+    titles = wait_for(lambda: app.js("return [...document.querySelectorAll('[data-window-id]')]"
+                                     ".map((b) => b.innerText);") or None, 15, what="window list")
+    assert any("Left_test_window" in t for t in titles) and any("Right_test_window" in t for t in titles), titles
+    wait_for(lambda: app.js("return !document.querySelector('[data-window-id]').innerText.startsWith('...');"), 10,
+             what="thumbnails")
+    time.sleep(0.3)
+    shot(app, "main-window-picker.png")
+    app.js("const row = [...document.querySelectorAll('[data-window-id]')]"
+           ".find((b) => b.innerText.includes('Left_test_window'));"
+           "row.dispatchEvent(new MouseEvent('dblclick', {bubbles: true}));")
+    image = editor_image(app, 10, 10, previous)
+    assert (image["width"], image["height"]) == (500, 300), image
+    assert image["rgb"] == [170, 0, 0], image
+    wait_for(lambda: ok(app.invoke("capture_status")) is None, 10, what="session released")
+    assert not app.js("return !!document.querySelector('[data-testid=\"window-picker\"]');")
+    shot(app, "main-window-captured.png")
+    print("tray capture window: window picker, red test window in the editor, session released")
+
+
+def main():
+    with App() as app:
+        app.switch_to_label("main")
+        app.wait_loaded()
+        check_fresh_start_shows_empty_state(app)
+
+    helper, ids = show_windows(["Left_test_window 200 150 500 300 aa0000 m",
+                                "Right_test_window 2100 400 640 480 00aa00 m"])
+    try:
+        assert window_geometry(os.environ, ids[0])["width"] == 500
+        with SniWatcher() as watcher, App() as app:
+            app.switch_to_label("main")
+            app.wait_loaded()
+            wait_for(lambda: main_visible(app), 30, what="main shown")
+            item = wait_for(lambda: watcher.registered() and watcher.registered()[-1], 30, what="tray item")
+            src = check_tray_screen_capture(app, watcher, item)
+            check_tray_window_capture(app, watcher, item, src)
+    finally:
+        helper.stdin.close()
+        helper.wait(10)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,3 @@
+export * from "./continuation";
+export * from "./session";
+export * from "./commands";

@@ -1,0 +1,49 @@
+// The page root of the main window.
+import { useToastStore } from "../ui";
+import { ToastContainer } from "../ui";
+import { AppErrorBoundary } from "./AppErrorBoundary";
+import { CaptureRequestProvider } from "./capture/CaptureRequestContext";
+import { useHotkeys } from "./capture/useHotkeys";
+import { EditorLayout } from "./layout/EditorLayout";
+import { useEditorKeyboard } from "./neighbours/editor";
+import { useShortcutSync } from "./neighbours/shortcuts";
+import { isNativeShell } from "./shell";
+import { useCloseToTraySync, usePermissionCheck, useReadySignal, useStartupPushes, useThemeSync } from "./useBoot";
+
+export function MainApp() {
+  const inShell = isNativeShell();
+  const toasts = useToastStore((s) => s.toasts);
+  const removeToast = useToastStore((s) => s.removeToast);
+
+  // Effects run in this order; the core sees the pushes in the same order.
+  useReadySignal(inShell);
+  const status = usePermissionCheck();
+  useEditorKeyboard();
+  useShortcutSync(inShell);
+  const requestCapture = useHotkeys(inShell);
+  useThemeSync(inShell);
+  useCloseToTraySync(inShell);
+  useStartupPushes(inShell);
+
+  if (status === "checking") {
+    return (
+      <div className="canvas-area fixed inset-0 flex items-center justify-center">
+        <div className="glass floating-panel flex items-center gap-3 px-6 py-4">
+          <span className="h-5 w-5 animate-spin rounded-full border-2 border-purple-500 border-t-transparent" />
+          <span className="text-sm">Loading...</span>
+        </div>
+      </div>
+    );
+  }
+
+  return (
+    <CaptureRequestProvider requestCapture={requestCapture}>
+      <AppErrorBoundary>
+        <div className="app-container">
+          <EditorLayout />
+        </div>
+        <ToastContainer toasts={toasts} onDismiss={removeToast} />
+      </AppErrorBoundary>
+    </CaptureRequestProvider>
+  );
+}
