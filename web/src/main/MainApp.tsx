@@ -6,7 +6,7 @@ import { CaptureRequestProvider } from "./capture/CaptureRequestContext";
 import { useHotkeys } from "./capture/useHotkeys";
 import { EditorLayout } from "./layout/EditorLayout";
 import { useEditorKeyboard } from "./neighbours/editor";
-import { useShortcutSync } from "./neighbours/shortcuts";
+import { useShortcutSync } from "../shortcuts";
 import { isNativeShell } from "./shell";
 import { useCloseToTraySync, usePermissionCheck, useReadySignal, useStartupPushes, useThemeSync } from "./useBoot";
 
@@ -19,7 +19,7 @@ export function MainApp() {
   useReadySignal(inShell);
   const status = usePermissionCheck();
   useEditorKeyboard();
-  useShortcutSync(inShell);
+  useShortcutSync();
   const requestCapture = useHotkeys(inShell);
   useThemeSync(inShell);
   useCloseToTraySync(inShell);

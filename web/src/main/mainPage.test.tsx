@@ -7,7 +7,7 @@ import { getImageSize } from "./capture/images";
 import { isAcceptedImageFile } from "./layout/imageFiles";
 import { MainApp } from "./MainApp";
 import { useImageStore } from "./neighbours/editor";
-import { SETTINGS_KEY } from "./neighbours/settings";
+import { createDefaultSettings, defaultsContext, useSettingsStore } from "../stores/settingsStore";
 
 vi.mock("./capture/images", async (original) => ({
   ...(await original<typeof import("./capture/images")>()),
@@ -32,6 +32,7 @@ beforeEach(() => {
   URL.createObjectURL = vi.fn(() => "blob:image");
   URL.revokeObjectURL = vi.fn();
   useImageStore.setState({ imageUrl: null });
+  useSettingsStore.setState(createDefaultSettings(defaultsContext("en")));
   useUIStore.setState({ isMinimalMode: false });
   vi.spyOn(console, "error").mockImplementation(() => undefined);
 });
@@ -43,7 +44,7 @@ afterEach(() => {
 
 describe("boot", () => {
   it("pushes the settings in order and reports ready after two frames", async () => {
-    localStorage.setItem(SETTINGS_KEY, JSON.stringify({ state: { startMinimized: true, language: "de", theme: "light" }, version: 16 }));
+    useSettingsStore.setState({ startMinimized: true, language: "de", theme: "light" });
     render(<MainApp />);
     await waitFor(() => expect(mock.names()).toContain("mark_main_window_ready"));
     await waitFor(() => expect(mock.names()).toContain("set_printscreen_enabled"));

@@ -3,7 +3,7 @@ import { useEffect, useState } from "react";
 import { recordSupportTrace } from "../lib/supportTrace";
 import { getCurrentWindow, invoke } from "../native";
 import { toast } from "../ui";
-import { getSettings, updateSettings, useSettings } from "./neighbours/settings";
+import { getSettings, useSettings } from "./neighbours/settings";
 import { applyTheme } from "./theme";
 
 /** After two frames the page has painted: only then may the core show the window. */
@@ -67,7 +67,7 @@ export function useStartupPushes(inShell: boolean): void {
         .catch((e) => {
           console.error("Failed to apply always on top setting:", e);
           toast.error("Error", "Failed to apply always on top setting");
-          updateSettings({ alwaysOnTop: false });
+          getSettings().setAlwaysOnTop(false);
         });
     }
     invoke("set_start_minimized", { value: settings.startMinimized }).catch((e) =>

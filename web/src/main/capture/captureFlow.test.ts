@@ -3,7 +3,7 @@ import { coded, installMockBridge, type MockBridge } from "../../test/mockBridge
 import { useUIStore } from "../../stores/uiStore";
 import { useToastStore } from "../../ui";
 import { useImageStore } from "../neighbours/editor";
-import { SETTINGS_KEY } from "../neighbours/settings";
+import { createDefaultSettings, defaultsContext, useSettingsStore } from "../../stores/settingsStore";
 import { createMainCaptureFlow } from "./useHotkeys";
 
 vi.mock("./images", async (original) => ({
@@ -19,7 +19,7 @@ let mock: MockBridge;
 let flow: ReturnType<typeof createMainCaptureFlow>;
 
 function settings(state: Record<string, unknown>) {
-  localStorage.setItem(SETTINGS_KEY, JSON.stringify({ state, version: 16 }));
+  useSettingsStore.setState(state);
 }
 
 function continuation(action: string) {
@@ -57,6 +57,7 @@ beforeEach(() => {
   mock.on("acknowledge_legacy_consumer", () => ({ status: "released" }));
   mock.on("cancel_capture", () => ({ status: "released" }));
   mock.on("close_overlay_capture", () => true);
+  useSettingsStore.setState(createDefaultSettings(defaultsContext("en")));
   flow = createMainCaptureFlow();
   for (const [event, handle] of flow.handlers) void mock.bridge.listen(event, (e) => handle(e.payload));
   useUIStore.setState({ isWindowPickerOpen: false, windowPickerContinuation: null, isMonitorPickerOpen: false, monitorPickerContinuation: null });

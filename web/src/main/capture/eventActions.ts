@@ -24,19 +24,6 @@ export const CAPTURE_EVENTS: ReadonlyArray<[string, CaptureAction]> = [
   ["tray-capture-markup", "markup"],
 ];
 
-export function printScreenCaptureAction(printScreenAction: string): CaptureAction {
-  switch (printScreenAction) {
-    case "captureRegion":
-      return "region";
-    case "captureWindow":
-      return "window";
-    case "captureBeautify":
-      return "beautify";
-    default:
-      return "screen";
-  }
-}
-
 /** A plain key press meant for the page, not for a text field or a text annotation. */
 export function isPageKey(e: KeyboardEvent, editingText: boolean): boolean {
   if (e.repeat || e.ctrlKey || e.altKey || e.metaKey || editingText) return false;

@@ -1,4 +1,4 @@
-import { getSettings, SETTINGS_KEY, updateSettings } from "../neighbours/settings";
+import { getSettings, SETTINGS_KEY } from "../neighbours/settings";
 
 /**
  * The translation target as stored right now. The translation popup writes it
@@ -10,7 +10,7 @@ export function currentTargetLanguage(): string {
     const stored = raw ? (JSON.parse(raw) as { state?: { translationTargetLanguage?: unknown } }).state : undefined;
     const lang = stored?.translationTargetLanguage;
     if (typeof lang === "string" && lang !== "") {
-      if (getSettings().translationTargetLanguage !== lang) updateSettings({ translationTargetLanguage: lang });
+      if (getSettings().translationTargetLanguage !== lang) getSettings().setTranslationTargetLanguage(lang);
       return lang;
     }
   } catch {

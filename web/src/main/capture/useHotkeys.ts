@@ -6,10 +6,11 @@ import i18n from "../../i18n";
 import { listen, type UnlistenFn } from "../../native";
 import { toast } from "../../ui";
 import { editorExport, getStage, isEditingText, useImageStore } from "../neighbours/editor";
-import { getSettings, updateSettings } from "../neighbours/settings";
+import { printScreenCaptureAction } from "../../shortcuts";
+import { getSettings } from "../neighbours/settings";
 import { CaptureController } from "./controller";
 import { createBeautifyAndCopy, createDelivery } from "./delivery";
-import { CAPTURE_EVENTS, isPageKey, printScreenCaptureAction } from "./eventActions";
+import { CAPTURE_EVENTS, isPageKey } from "./eventActions";
 import { logError } from "./log";
 import { createThumbnailActions } from "./thumbnailActions";
 
@@ -40,7 +41,7 @@ export function createMainCaptureFlow() {
       "sync-translation-target-language",
       (p) => {
         const lang = (p as { targetLang?: unknown } | undefined)?.targetLang;
-        if (typeof lang === "string" && lang !== "") updateSettings({ translationTargetLanguage: lang });
+        if (typeof lang === "string" && lang !== "") getSettings().setTranslationTargetLanguage(lang);
       },
     ],
     ["tray-upload-last", () => void logged("useHotkeys:trayUploadLast", thumbnail.trayUploadLast())],

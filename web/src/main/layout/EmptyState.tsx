@@ -1,7 +1,7 @@
 // The prompt shown while no image is loaded: capture buttons and the main shortcuts.
 import type { ReactNode } from "react";
 import { useTranslation } from "../../i18n";
-import { formatHotkey } from "../neighbours/shortcuts";
+import { formatHotkey } from "../../shortcuts";
 import { useSettings } from "../neighbours/settings";
 import { ImageIcon, MonitorIcon, RecordIcon, RegionIcon, WindowIcon } from "./icons";
 
@@ -23,7 +23,7 @@ function Key({ children }: { children: ReactNode }) {
 export function EmptyState({ onCaptureScreen, onCaptureWindow, onCaptureRegion, onRecordGif }: EmptyStateProps) {
   const { t } = useTranslation("canvas");
   const hotkeys = useSettings((s) => s.hotkeys);
-  const fmt = (accelerator: string | undefined) => formatHotkey(accelerator, "+");
+  const fmt = (accelerator: string | undefined) => formatHotkey(accelerator, { useSymbols: false, separator: "+" });
 
   const buttons = [
     { label: t("screen"), tip: t("captureScreenShortcut", { shortcut: fmt(hotkeys.capture) }), icon: <MonitorIcon size={18} />, onClick: onCaptureScreen },
