@@ -65,6 +65,17 @@ def editor_image(app, x, y, previous=None):
     return wait_for(probe, 20, what="the capture in the editor")
 
 
+def set_theme(app, theme):
+    """Stores the theme the way the settings do and reloads the page, which applies it at start."""
+    app.js("const key = 'quorvane-settings'; const v = JSON.parse(localStorage.getItem(key)) || {state: {}, version: 16};"
+           "v.state.theme = arguments[0]; localStorage.setItem(key, JSON.stringify(v)); location.reload();", theme)
+    wait_for(lambda: app.js("return document.readyState === 'complete' &&"
+                            " !!document.querySelector('[data-testid=\"empty-state\"]');"), 15, what="reloaded page")
+    dark = app.js("return document.documentElement.classList.contains('dark');")
+    assert dark is (theme == "dark"), (theme, dark)
+    time.sleep(0.5)
+
+
 def check_fresh_start_shows_empty_state(app):
     wait_for(lambda: main_visible(app), 30, what="main window shown by the page's ready report")
     assert "1200x800" in xwininfo_tree(os.environ)
@@ -77,10 +88,9 @@ def check_fresh_start_shows_empty_state(app):
     time.sleep(0.5)
     shot(app, "main-empty-dark.png")
 
-    app.js("document.documentElement.classList.remove('dark');")
-    time.sleep(0.3)
+    set_theme(app, "light")
     shot(app, "main-empty-light.png")
-    app.js("document.documentElement.classList.add('dark');")
+    set_theme(app, "dark")
 
     app.js("window.dispatchEvent(new KeyboardEvent('keydown', {key: 'm', bubbles: true}));")
     box = "document.querySelector('[data-testid=\"canvas-box\"]')"
@@ -112,10 +122,12 @@ def check_tray_screen_capture(app, watcher, item):
     tray_click(watcher, item, "Capture Screen")
     wait_for(lambda: app.js("return !!document.querySelector('[data-testid=\"monitor-picker\"]');"), 15,
              what="monitor picker")
-    entries = app.js("return [...document.querySelectorAll('[data-monitor-target]')]"
-                     ".map((b) => [b.dataset.monitorTarget, b.innerText]);")
+    entries = wait_for(lambda: app.js("return [...document.querySelectorAll('[data-monitor-target]')]"
+                                      ".map((b) => [b.dataset.monitorTarget, b.innerText]);") or None, 15,
+                       what="monitor list")
     assert [e[0] for e in entries][0] == "all", entries
-    time.sleep(0.3)
+    wait_for(lambda: main_visible(app), 10, what="main shown for the choice")
+    time.sleep(0.8)
     shot(app, "main-monitor-picker.png")
     second = next(target for target, text in entries if "DUMMY1" in text)
     app.js("document.querySelector('[data-monitor-target=\"%s\"]').click();" % second)
