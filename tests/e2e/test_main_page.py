@@ -68,8 +68,9 @@ def editor_image(app, x, y, previous=None):
 def set_theme(app, theme):
     """Stores the theme the way the settings do and reloads the page, which applies it at start."""
     app.js("const key = 'quorvane-settings'; const v = JSON.parse(localStorage.getItem(key)) || {state: {}, version: 16};"
-           "v.state.theme = arguments[0]; localStorage.setItem(key, JSON.stringify(v)); location.reload();", theme)
-    wait_for(lambda: app.js("return document.readyState === 'complete' &&"
+           "v.state.theme = arguments[0]; localStorage.setItem(key, JSON.stringify(v));"
+           "window.__beforeReload = true; location.reload();", theme)
+    wait_for(lambda: app.js("return !window.__beforeReload && document.readyState === 'complete' &&"
                             " !!document.querySelector('[data-testid=\"empty-state\"]');"), 15, what="reloaded page")
     dark = app.js("return document.documentElement.classList.contains('dark');")
     assert dark is (theme == "dark"), (theme, dark)
