@@ -15,11 +15,13 @@ from app import App, default_binary, wait_for, xwininfo_tree  # noqa: E402
 from sni_watcher import SniWatcher  # noqa: E402
 from gi.repository import Gio, GLib  # noqa: E402
 
+# The menu once the main page has pushed the stored shortcuts: their
+# accelerator texts with "CommandOrControl" shown as "Ctrl", the rest as stored.
 EXPECTED_MENU = [
-    "Capture Screen  Ctrl+Alt+1", "Capture Region  Ctrl+Alt+2", "Quick Markup  Ctrl+Alt+9",
-    "Capture Window  Ctrl+Alt+3", "OCR Capture  Ctrl+Alt+4", "Translate Screen  Ctrl+Alt+7",
-    "Quick Capture  Ctrl+Alt+5", "Capture & Beautify  Ctrl+Alt+6", "Record GIF  Ctrl+Shift+G",
-    "Scrolling Screenshot", "Upload Last Screenshot", "---", "Open Quorvane", "Preferences\u2026", "---",
+    "Capture Screen  Ctrl+Option+1", "Capture Region  Ctrl+Option+2", "Quick Markup  Ctrl+Option+9",
+    "Capture Window  Ctrl+Option+3", "OCR Capture  Ctrl+Option+4", "Translate Screen  Ctrl+Option+7",
+    "Quick Capture  Ctrl+Option+5", "Capture & Beautify  Ctrl+Option+6", "Record GIF  Ctrl+Shift+G",
+    "Scrolling Screenshot  Ctrl+Shift+S", "Upload Last Screenshot", "---", "Open Quorvane", "Preferences\u2026", "---",
     "About Quorvane", "Check for Updates\u2026", "---", "Quit Quorvane",
 ]
 
@@ -49,9 +51,9 @@ def quorvane_item(watcher, pid):
 def quit_through_tray(watcher, pid):
     item = wait_for(lambda: quorvane_item(watcher, pid), 30, what="tray item registration")
     assert watcher.item_property(item, "Id") == "main-tray"
-    entries = wait_for(lambda: watcher.menu_entries(item), 10, what="tray menu")
+    entries = wait_for(lambda: [label for _, label in watcher.menu_entries(item)] == EXPECTED_MENU
+                       and watcher.menu_entries(item), 20, what="tray menu with the page's shortcuts")
     labels = [label for _, label in entries]
-    assert labels == EXPECTED_MENU, labels
     quit_id = entries[labels.index("Quit Quorvane")][0]
     watcher.click(item, quit_id)
 
@@ -84,9 +86,21 @@ def write_start_minimized(value):
         f.write('{\n  "start_minimized": %s\n}' % ("true" if value else "false"))
 
 
+def store_page_start_minimized(value):
+    """The main page pushes its own start-minimized setting at start: store it there too."""
+    with App() as app:
+        app.switch_to_label("main")
+        app.wait_loaded()
+        app.js("const key = 'quorvane-settings';"
+               "const v = JSON.parse(localStorage.getItem(key)) || {state: {}, version: 16};"
+               "v.state.startMinimized = arguments[0]; localStorage.setItem(key, JSON.stringify(v));", value)
+        time.sleep(1.5)  # the web view writes local storage to disk a moment later
+
+
 def check_window_lifecycle(watcher):
     # Start minimized: the page's ready report leaves main hidden, whoever
     # sends it, so "hidden until ready" holds however the page boots.
+    store_page_start_minimized(True)
     write_start_minimized(True)
     with App() as app:
         app.switch_to_label("main")
