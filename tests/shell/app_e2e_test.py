@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The application itself through WebKitWebDriver: it starts with its hidden
-main window, the page comes from the embedded assets, a command answers, a
+main window, shown once its page reports ready, the page comes from the embedded assets, a command answers, a
 page event reaches the pages, the window commands show and hide the main
 window, and local storage survives a restart. (Windows created by label are
 covered by shell_e2e_test.py on the small shell host.)
@@ -29,12 +29,13 @@ with App(binary) as app:
     events = wait_for(lambda: app.recorded("e2e-ping"), what="e2e-ping")
     assert events[0]["payload"] == {"n": 1} and events[0]["source"] == "main", events
 
-    # The main window starts hidden; the window commands show and hide it.
+    # The main window starts hidden until the page reports ready, which shows
+    # it; the window commands hide and show it.
+    wait_for(lambda: app.invoke("plugin:window|is_visible") == ["ok", True], what="main shown when ready")
+    assert app.invoke("hide_window") == ["ok", None]
     assert app.invoke("plugin:window|is_visible") == ["ok", False]
     assert app.invoke("show_window") == ["ok", None]
     assert app.invoke("plugin:window|is_visible") == ["ok", True]
-    assert app.invoke("hide_window") == ["ok", None]
-    assert app.invoke("plugin:window|is_visible") == ["ok", False]
     app.js("localStorage.setItem('quorvane-e2e', 'kept');")
 
 with App(binary) as app:
