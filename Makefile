@@ -2,6 +2,8 @@
 # `make test` installs, builds and runs every test suite.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Address of the wallpaper photo service; empty: wallpapers show their colours.
+PHOTO_BASE ?=
 
 .PHONY: all deps test-deps web build run test unit-test web-test e2e-test tsan-test bench clean
 
@@ -18,10 +20,10 @@ web/node_modules/.package-lock.json: web/package-lock.json
 	touch $@
 
 web: web/node_modules/.package-lock.json
-	cd web && npm run build
+	cd web && VITE_QUORVANE_PHOTO_BASE=$(PHOTO_BASE) npm run build
 
 build: web
-	cmake -S . -B $(BUILD) -G Ninja
+	cmake -S . -B $(BUILD) -G Ninja -DQV_PHOTO_BASE=$(PHOTO_BASE)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: deps build

@@ -10,7 +10,7 @@ inline constexpr const char* kContentSecurityPolicy =
     "worker-src 'self'; "
     "style-src 'self' 'unsafe-inline' https://fonts.googleapis.com; "
     "font-src 'self' https://fonts.gstatic.com; "
-    "img-src 'self' data: blob: https://images.unsplash.com; "
+    "img-src 'self' data: blob: " QV_PHOTO_ORIGIN_CSP "; "
     "connect-src 'self' data: blob: https://fonts.googleapis.com https://fonts.gstatic.com; "
     "object-src 'none'; base-uri 'self'";
 }  // namespace qv::shell::gtk
