@@ -23,7 +23,7 @@ BINARY = os.environ.get("QUORVANE_BINARY", "@CMAKE_BINARY_DIR@/quorvane")
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e", "lib"))
 from app import App, wait_for  # noqa: E402
 
-SAMPLES = 20
+SAMPLES = int(os.environ.get("EDITOR_BENCH_SAMPLES", "20"))
 W, H = 3840, 2160
 PROBE = (600, 400)
 
