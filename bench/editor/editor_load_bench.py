@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!@QV_BENCH_PYTHON@
 """Time from handing a 3840x2160 PNG to the editor (the image store's
 setImageFromBytes) until the first painted frame shows it, against a minimal
 Konva page drawing the same bytes as one image on a stage of the same size.
