@@ -1,26 +1,8 @@
-import { averageEdgePixels, sampleSide } from "../ui/averageEdgeColor";
+import { averageEdgeColorOf } from "../ui/averageEdgeColor";
 import { useBackgroundStore } from "./background/backgroundStore";
 import { useImageStore } from "./image/imageStore";
 
-const FALLBACK = "#808080";
 let started = false;
-
-/** The kit's edge average, from a picture that is already decoded. */
-function edgeColourOf(img: HTMLImageElement): string {
-  try {
-    const n = sampleSide(img.naturalWidth, img.naturalHeight);
-    if (n <= 0) return FALLBACK;
-    const canvas = document.createElement("canvas");
-    canvas.width = n;
-    canvas.height = n;
-    const ctx = canvas.getContext("2d", { willReadFrequently: true });
-    if (!ctx) return FALLBACK;
-    ctx.drawImage(img, 0, 0, n, n);
-    return averageEdgePixels(ctx.getImageData(0, 0, n, n).data, n) ?? FALLBACK;
-  } catch {
-    return FALLBACK;
-  }
-}
 
 const afterTwoFrames = (f: () => void) => requestAnimationFrame(() => requestAnimationFrame(f));
 
@@ -39,7 +21,7 @@ export function startEditorServices(): void {
     if (!img || img === measured) return;
     measured = img;
     afterTwoFrames(() => {
-      if (useImageStore.getState().imageElement === img) useBackgroundStore.getState().setAutoColor(edgeColourOf(img));
+      if (useImageStore.getState().imageElement === img) useBackgroundStore.getState().setAutoColor(averageEdgeColorOf(img));
     });
   };
   measure(useImageStore.getState().imageElement);

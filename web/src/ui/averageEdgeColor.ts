@@ -39,8 +39,8 @@ export function sampleSide(width: number, height: number): number {
   return Math.min(width, height, 100);
 }
 
-export async function averageEdgeColor(url: string): Promise<string> {
-  const img = await loadImage(url);
+/** The edge average of a picture that is already loaded. */
+export function averageEdgeColorOf(img: HTMLImageElement): string {
   try {
     const n = sampleSide(img.naturalWidth || img.width, img.naturalHeight || img.height);
     if (n <= 0) return FALLBACK;
@@ -56,4 +56,8 @@ export async function averageEdgeColor(url: string): Promise<string> {
     // e.g. a canvas tainted by another origin
     return FALLBACK;
   }
+}
+
+export async function averageEdgeColor(url: string): Promise<string> {
+  return averageEdgeColorOf(await loadImage(url));
 }
