@@ -32,14 +32,14 @@ class RealScreen : public ::testing::Test {
   static void SetUpTestSuite() {
     auto d = TestDisplay::start(/*window_manager=*/true);
     if (!d.ok()) {
-      skip_reason_ = d.error();
+      failure_ = d.error();
       return;
     }
     display_ = std::move(*d).release();
     auto s = make_x11_screen({display_->name(), [] { return std::vector<ToolkitMonitor>{}; },
                               [] { return std::optional<ToolkitMonitor>{}; }});
     if (!s.ok()) {
-      skip_reason_ = s.error();
+      failure_ = s.error();
       return;
     }
     screen_ = new std::shared_ptr<ScreenService>(*s);
@@ -50,9 +50,9 @@ class RealScreen : public ::testing::Test {
     delete display_;
     display_ = nullptr;
   }
-  void SetUp() override {
-    if (!screen_) GTEST_SKIP() << "no test X server: " << skip_reason_;
-  }
+  // The servers and tools these tests need are installed wherever they run,
+  // so a server that does not start is a fault, never a reason to skip.
+  void SetUp() override { ASSERT_TRUE(screen_) << "the test X server did not start: " << failure_; }
   ScreenService& screen() { return **screen_; }
   const std::string& display() { return display_->name(); }
 
@@ -64,7 +64,7 @@ class RealScreen : public ::testing::Test {
 
   static inline TestDisplay* display_ = nullptr;
   static inline std::shared_ptr<ScreenService>* screen_ = nullptr;
-  static inline std::string skip_reason_;
+  static inline std::string failure_;
 };
 
 struct Paint {

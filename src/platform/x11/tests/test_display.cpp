@@ -12,6 +12,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 namespace qv::platform::x11::testing {
@@ -105,8 +106,11 @@ Status TestDisplay::launch(std::vector<std::string> argv) {
   // -displayfd lets the server take the first free display and tell us which.
   argv.push_back("-displayfd");
   argv.push_back(std::to_string(fds[1]));
+  // "{dir}" stands for the server's private folder anywhere in an argument.
+  static constexpr std::string_view kDir = "{dir}";
   for (auto& a : argv)
-    if (a == "{dir}") a = dir_;
+    for (auto at = a.find(kDir); at != std::string::npos; at = a.find(kDir, at + dir_.size()))
+      a.replace(at, kDir.size(), dir_);
   server_ = spawn(argv, "", -1, -1, fds[1]);
   close(fds[1]);
   auto number = read_line(fds[0], std::chrono::seconds(60));
