@@ -68,7 +68,19 @@ describe("support trace client", () => {
     recordSupportTrace("x");
     await settle();
     expect(queue().map((r) => r.event)).toEqual(["x"]);
+
+    // A queue that is no list, or holds entries of another shape, sends nothing of them.
+    const invoke = installBridge(() => Promise.resolve("/log"));
     window.localStorage.setItem(SUPPORT_TRACE_PENDING_KEY, JSON.stringify({ a: 1 }));
     await flushSupportTraceQueue();
+    expect(invoke).not.toHaveBeenCalled();
+    const good: PendingTraceEvent = { id: "1-a", timestamp: 1, event: "kept" };
+    window.localStorage.setItem(
+      SUPPORT_TRACE_PENDING_KEY,
+      JSON.stringify([{ id: 2, timestamp: 1, event: "bad id" }, { id: "3-b", event: "no time" }, good]),
+    );
+    await flushSupportTraceQueue();
+    expect(invoke.mock.calls.map((c) => (c[1] as { event: string }).event)).toEqual(["kept"]);
+    expect(queue()).toHaveLength(0);
   });
 });
