@@ -18,6 +18,7 @@
 #include "capture/cleanup/window_destroyed.h"
 #include "platform/focus.h"
 #include "platform/libsecret/secret_store_libsecret.h"
+#include "platform/paths.h"
 #include "platform/x11/shortcuts_x11.h"
 #include "platform/x11/tray_indicator.h"
 #include "plugins/gtk/gtk_plugins.h"
@@ -70,6 +71,9 @@ shell::AppConfig create_context() {
 }  // namespace
 
 void run(int argc, char** argv) {
+  // Made here, before the web view puts its data below it, so that the folder
+  // is private from its first moment.
+  if (auto data = platform::app_local_data_dir(); data.ok()) (void)platform::create_dirs_0700(*data);
   sweep_stale_clipboard_payloads();
 
   shell::Builder builder(shell::make_gtk_backend(argc, argv));
@@ -104,6 +108,7 @@ void run(int argc, char** argv) {
     std::abort();
   }
   int code = builder.run([](shell::App& a, const shell::RunEvent& event) { on_run_event(a, event); });
+  platform::end_x11_tray_main_calls();
   platform::set_tray_service(nullptr);
   platform::set_shortcut_service(nullptr);
   std::exit(code);

@@ -52,9 +52,8 @@ Result<StartupConfig> read_startup_config(std::string_view text) {
 
 Result<fs::path> startup_config_path(const Result<fs::path>& data_dir) {
   if (!data_dir.ok()) return Err{"No app data dir: " + data_dir.error()};
-  std::error_code ec;
-  fs::create_directories(*data_dir, ec);
-  if (ec) return Err{"Failed to create data dir: " + ec.message()};
+  if (auto made = platform::create_dirs_0700(*data_dir); !made.ok())
+    return Err{"Failed to create data dir: " + made.error()};
   return *data_dir / kStartupConfigFile;
 }
 

@@ -47,18 +47,26 @@ Result<fs::path> append_support_trace_in(const Result<fs::path>& folder, Clock& 
                                          const std::optional<std::string>& detail) {
   std::lock_guard lock(trace_lock());
   if (!folder.ok()) return Err{"Failed to resolve support trace directory: " + folder.error()};
-  std::error_code ec;
-  fs::create_directories(*folder, ec);
-  if (ec) return Err{"Failed to create support trace directory: " + ec.message()};
+  if (auto made = platform::create_dirs_0700(*folder); !made.ok())
+    return Err{"Failed to create support trace directory: " + made.error()};
 
   fs::path path = *folder / kSupportTraceFile;
   const int64_t now_ms = unix_millis(clock);
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && static_cast<uintmax_t>(st.st_size) > kSupportTraceLimit) {
-    if (::truncate(path.c_str(), 0) != 0) return Err{"Failed to rotate support trace: " + errno_text()};
-  }
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  // The log holds what the user did: readable by this user only, and never
+  // written through a link someone placed under its name.
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return Err{"Failed to open support trace: " + errno_text()};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Err{std::string("Failed to open support trace: not a regular file")};
+  }
+  if ((st.st_mode & 077) != 0) (void)::fchmod(fd, 0600);  // written by an older build
+  if (static_cast<uintmax_t>(st.st_size) > kSupportTraceLimit && ::ftruncate(fd, 0) != 0) {
+    std::string cause = errno_text();
+    ::close(fd);
+    return Err{"Failed to rotate support trace: " + cause};
+  }
   const std::string line = format_trace_line(now_ms, event, detail.value_or(""));
   size_t done = 0;
   while (done < line.size()) {

@@ -52,7 +52,8 @@ std::optional<fs::path> parse_user_dirs(const fs::path& file, const std::string&
 }  // namespace
 
 PathEnv PathEnv::from_process() {
-  return PathEnv{env_var("HOME"), env_var("XDG_DATA_HOME"), env_var("XDG_CONFIG_HOME"), env_var("XDG_RUNTIME_DIR")};
+  return PathEnv{env_var("HOME"), env_var("XDG_DATA_HOME"), env_var("XDG_CONFIG_HOME"), env_var("XDG_RUNTIME_DIR"),
+                 env_var("TMPDIR")};
 }
 
 Result<fs::path> data_home(const PathEnv& env) {
@@ -92,26 +93,51 @@ Status check_private_dir(const fs::path& dir) {
   return {};
 }
 
-namespace {
-
-Result<fs::path> make_private_dir(const fs::path& dir) {
+Result<fs::path> ensure_private_dir(const fs::path& dir) {
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return Err{dir.string() + ": " + errno_text(errno)};
-  auto ok = check_private_dir(dir);
-  if (!ok.ok()) return Err{std::move(ok).error()};
+  // Opened without following a link, so the checks and the mode change below
+  // apply to the very folder that is there now.
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    int err = errno;
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return Err{dir.string() + ": is a link"};
+    return Err{dir.string() + ": " + (err == ENOTDIR ? std::string("not a directory") : errno_text(err))};
+  }
+  struct stat st {};
+  Status outcome;
+  if (::fstat(fd, &st) != 0)
+    outcome = Err{dir.string() + ": " + errno_text(errno)};
+  else if (st.st_uid != ::geteuid())
+    outcome = Err{dir.string() + ": owned by another user"};
+  else if ((st.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0)
+    outcome = Err{dir.string() + ": cannot make it private: " + errno_text(errno)};
+  ::close(fd);
+  if (!outcome.ok()) return Err{std::move(outcome).error()};
   return dir;
 }
 
-}  // namespace
+Status create_dirs_0700(const fs::path& dir) {
+  fs::path built;
+  for (const auto& part : dir) {
+    built /= part;
+    if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) return Err{built.string() + ": " + errno_text(errno)};
+  }
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Err{dir.string() + ": not a directory"};
+  return {};
+}
 
 Result<fs::path> private_temp_dir(const PathEnv& env, const fs::path& fallback_root) {
   if (env.xdg_runtime_dir) {
     fs::path runtime(*env.xdg_runtime_dir);
     if (runtime.is_absolute() && check_private_dir(runtime).ok()) {
-      auto dir = make_private_dir(runtime / "quorvane");
+      auto dir = ensure_private_dir(runtime / "quorvane");
       if (dir.ok()) return dir;
     }
   }
-  return make_private_dir(fallback_root / ("quorvane-" + std::to_string(::geteuid())));
+  const fs::path root = env.tmpdir && fs::path(*env.tmpdir).is_absolute() ? fs::path(*env.tmpdir) : fallback_root;
+  return ensure_private_dir(root / ("quorvane-" + std::to_string(::geteuid())));
 }
 
 Result<fs::path> private_temp_dir() {

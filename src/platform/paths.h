@@ -17,6 +17,7 @@ struct PathEnv {
   std::optional<std::string> xdg_data_home;
   std::optional<std::string> xdg_config_home;
   std::optional<std::string> xdg_runtime_dir;
+  std::optional<std::string> tmpdir;  // $TMPDIR
   static PathEnv from_process();
 };
 
@@ -33,16 +34,26 @@ std::optional<std::filesystem::path> user_dir(UserDir which, const PathEnv& env)
 std::optional<std::filesystem::path> user_dir(UserDir which);
 
 // The private per-user directory used wherever the system temporary directory
-// is meant: $XDG_RUNTIME_DIR/quorvane when the runtime dir is usable, else
-// /tmp/quorvane-<uid>. Created mode 0700; refused unless it is a real
-// directory (no link) owned by the user with no group or other access.
+// is meant: $XDG_RUNTIME_DIR/quorvane when the runtime dir is usable (ours,
+// mode 0700), else quorvane-<euid> in $TMPDIR (when absolute) or in
+// fallback_root. Made private as ensure_private_dir does.
 Result<std::filesystem::path> private_temp_dir(const PathEnv& env, const std::filesystem::path& fallback_root = "/tmp");
 // The process's directory, resolved once.
 Result<std::filesystem::path> private_temp_dir();
 
+// The one rule for a folder of ours that others must not enter: created 0700
+// when missing; an existing one must be a real folder (not a link) owned by
+// this user, and is set back to 0700 when its mode lets others in. Anything
+// else is refused.
+Result<std::filesystem::path> ensure_private_dir(const std::filesystem::path& dir);
+
 // Checks that an existing directory is a real directory owned by this user
 // with mode bits allowing nobody else in.
 Status check_private_dir(const std::filesystem::path& dir);
+
+// Creates dir and its missing parents with mode 0700 (existing ones are left
+// as they are). For the application's data folder.
+Status create_dirs_0700(const std::filesystem::path& dir);
 
 // Creates a new file exclusively (fails when the name exists, never follows a
 // link), mode 0600. Returns the open descriptor.

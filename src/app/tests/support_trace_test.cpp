@@ -1,6 +1,8 @@
 // Trace lines, the size rule and the command.
 #include "app/support_trace.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "app/tests/app_fixture.h"
@@ -47,6 +49,33 @@ TEST_F(SupportTraceFile, MissingFolderIsCreatedAndLinesAppend) {
   ASSERT_TRUE(append_support_trace_in(folder, clock_, "x.two", "k=1").ok());
   EXPECT_EQ(read_file(*path),
             "1700000000999\t1.26.2\tboundary-v1\tx.one\t\n1700000000999\t1.26.2\tboundary-v1\tx.two\tk=1\n");
+}
+
+// The data folder and the log are this user's alone, and a link planted under
+// the log's name is never written through.
+TEST_F(SupportTraceFile, FolderAndLogArePrivateAndALinkIsRefused) {
+  fs::path folder = root_ / "share" / "app.quorvane";
+  auto path = append_support_trace_in(folder, clock_, "x.one", std::nullopt);
+  ASSERT_TRUE(path.ok()) << path.error();
+  struct stat st {};
+  ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(::stat(path->c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  ::chmod(path->c_str(), 0644);  // a log an older build left readable
+  ASSERT_TRUE(append_support_trace_in(folder, clock_, "x.two", std::nullopt).ok());
+  ASSERT_EQ(::stat(path->c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  fs::remove(*path);
+  const fs::path elsewhere = root_ / "elsewhere.txt";
+  std::ofstream(elsewhere) << "keep";
+  fs::create_symlink(elsewhere, *path);
+  auto linked = append_support_trace_in(folder, clock_, "x.three", std::nullopt);
+  ASSERT_FALSE(linked.ok());
+  EXPECT_EQ(linked.error().rfind("Failed to open support trace: ", 0), 0u) << linked.error();
+  EXPECT_EQ(read_file(elsewhere), "keep");
 }
 
 TEST_F(SupportTraceFile, OnlyAFileLargerThanTheLimitIsEmptiedFirst) {

@@ -63,7 +63,7 @@ TEST_F(TempRoot, PrivateDirIsCreatedUnderTheRuntimeDirWithMode0700) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-TEST_F(TempRoot, UnsafeRuntimeDirFallsBackAndUnsafeFallbackIsRefused) {
+TEST_F(TempRoot, UnsafeRuntimeDirFallsBackAndTheFallbackIsOursOnly) {
   fs::create_directory(root_ / "run");
   ::chmod((root_ / "run").c_str(), 0755);  // open to others: not used
   PathEnv env{"/home/u", {}, {}, (root_ / "run").string()};
@@ -71,19 +71,66 @@ TEST_F(TempRoot, UnsafeRuntimeDirFallsBackAndUnsafeFallbackIsRefused) {
   ASSERT_TRUE(dir.ok()) << dir.error();
   EXPECT_EQ(*dir, root_ / ("quorvane-" + std::to_string(::geteuid())));
 
-  // A link planted at the fallback name is never used.
+  // A link planted at the fallback name is never used, nor is its target changed.
   fs::path other = root_ / "other";
   fs::remove(*dir);
   fs::create_directory(other);
-  ::chmod(other.c_str(), 0700);
+  ::chmod(other.c_str(), 0755);
   fs::create_directory_symlink(other, *dir);
-  EXPECT_FALSE(private_temp_dir(env, root_).ok());
+  auto linked = private_temp_dir(env, root_);
+  ASSERT_FALSE(linked.ok());
+  EXPECT_EQ(linked.error(), dir->string() + ": is a link");
+  struct stat st {};
+  ASSERT_EQ(::stat(other.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
 
-  // Nor a real directory that others may enter.
+  // A folder of ours that others may enter is made private again.
   fs::remove(*dir);
   fs::create_directory(*dir);
   ::chmod(dir->c_str(), 0777);
+  ASSERT_TRUE(private_temp_dir(env, root_).ok());
+  ASSERT_EQ(::lstat(dir->c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // A plain file in its place is refused.
+  fs::remove(*dir);
+  std::ofstream(*dir) << "x";
   EXPECT_FALSE(private_temp_dir(env, root_).ok());
+
+  // An absolute $TMPDIR takes the place of the default root; a relative one does not.
+  fs::create_directory(root_ / "tmp");
+  env.tmpdir = (root_ / "tmp").string();
+  EXPECT_EQ(*private_temp_dir(env, "/nonexistent"), root_ / "tmp" / ("quorvane-" + std::to_string(::geteuid())));
+  env.tmpdir = "tmp";
+  fs::remove(*dir);
+  EXPECT_EQ(*private_temp_dir(env, root_), *dir);
+}
+
+TEST_F(TempRoot, AFolderOfAnotherUserIsRefused) {
+  fs::path theirs = root_ / "theirs";
+  if (::geteuid() == 0) {
+    fs::create_directory(theirs);
+    ::chmod(theirs.c_str(), 0700);
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+  } else {
+    theirs = "/";  // root's
+  }
+  auto dir = ensure_private_dir(theirs);
+  ASSERT_FALSE(dir.ok());
+  EXPECT_EQ(dir.error(), theirs.string() + ": owned by another user");
+}
+
+TEST_F(TempRoot, DataFoldersAreCreatedPrivate) {
+  const fs::path data = root_ / "share" / "app.quorvane";
+  ASSERT_TRUE(create_dirs_0700(data).ok());
+  for (const auto& dir : {root_ / "share", data}) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << dir;
+  }
+  EXPECT_TRUE(create_dirs_0700(data).ok());  // already there
+  std::ofstream(root_ / "file") << "x";
+  EXPECT_FALSE(create_dirs_0700(root_ / "file").ok());
 }
 
 TEST_F(TempRoot, PrivateFilesAreExclusiveAndNeverFollowLinks) {

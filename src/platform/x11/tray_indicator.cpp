@@ -4,12 +4,13 @@
 #include <libayatana-appindicator/app-indicator.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
 
+#include "platform/main_thread_calls.h"
 #include "platform/paths.h"
+#include "platform/tray_icon_files.h"
 
 namespace qv::platform {
 namespace {
@@ -17,32 +18,26 @@ namespace {
 // The thread that created the service: the GTK main thread.
 std::thread::id g_main_thread;
 
-// Runs work on the GTK main thread and waits for it.
-void on_main(const std::function<void()>& work) {
-  GMainContext* ctx = g_main_context_default();
+MainThreadCalls& main_calls() {
+  static MainThreadCalls calls([](std::function<void()> work) {
+    g_main_context_invoke_full(
+        g_main_context_default(), G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(work)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  });
+  return calls;
+}
+
+// Runs work on the GTK main thread and waits for it; fails once the loop is gone.
+Status on_main(const std::function<void()>& work) {
   if (std::this_thread::get_id() == g_main_thread) {
     work();
-    return;
+    return {};
   }
-  struct Call {
-    const std::function<void()>* work;
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool done = false;
-  } call{&work};
-  g_main_context_invoke(
-      ctx,
-      [](gpointer data) -> gboolean {
-        auto* c = static_cast<Call*>(data);
-        (*c->work)();
-        std::lock_guard lock(c->mutex);
-        c->done = true;
-        c->cv.notify_all();
-        return G_SOURCE_REMOVE;
-      },
-      &call);
-  std::unique_lock lock(call.mutex);
-  call.cv.wait(lock, [&] { return call.done; });
+  return main_calls().run(work);
 }
 
 class X11TrayIcon;
@@ -100,8 +95,7 @@ class X11TrayIcon final : public TrayIcon {
   const std::string& id() const override { return spec_.id; }
 
   Status set_menu(const std::vector<TrayMenuItem>& menu) override {
-    on_main([&] { apply_menu(menu); });
-    return {};
+    return on_main([&] { apply_menu(menu); });
   }
 
   GtkStatusIcon* make_status_icon() {
@@ -192,7 +186,7 @@ class X11TrayService final : public TrayService {
  public:
   Result<std::shared_ptr<TrayIcon>> create(TrayIconSpec spec) override {
     Result<std::shared_ptr<TrayIcon>> out = Err{std::string("tray not created")};
-    on_main([&] { out = create_on_main(std::move(spec)); });
+    if (auto ran = on_main([&] { out = create_on_main(std::move(spec)); }); !ran.ok()) return Err{ran.error()};
     return out;
   }
 
@@ -206,7 +200,7 @@ class X11TrayService final : public TrayService {
   Result<std::shared_ptr<TrayIcon>> create_on_main(TrayIconSpec spec) {
     // StatusNotifier hosts load the icon by name from a theme path: give them
     // our PNG in the private directory.
-    std::string dir, name = "quorvane-tray-" + std::to_string(::getpid());
+    std::string dir, name = tray_icon_name(::getpid());
     if (auto tmp = private_temp_dir(); tmp.ok() && !spec.icon.png.empty()) {
       dir = tmp->string();
       auto path = *tmp / (name + ".png");
@@ -239,6 +233,10 @@ class X11TrayService final : public TrayService {
 
 std::shared_ptr<TrayService> make_x11_tray_service() {
   g_main_thread = std::this_thread::get_id();
-  return std::make_shared<X11TrayService>(); }
+  if (auto dir = private_temp_dir(); dir.ok()) sweep_stale_tray_icons(*dir);
+  return std::make_shared<X11TrayService>();
+}
+
+void end_x11_tray_main_calls() { main_calls().end(); }
 
 }  // namespace qv::platform
