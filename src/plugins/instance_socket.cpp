@@ -11,14 +11,16 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "base/json.h"
 #include "plugins/instance_channels.h"
-#include "plugins/runtime_dir.h"
+#include "platform/paths.h"
 
 namespace qv::plugins {
 namespace {
@@ -73,9 +75,12 @@ bool write_all(int fd, const std::string& text) {
 bool peer_is_this_user(int fd) {
   ucred cred{};
   socklen_t len = sizeof cred;
-  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::geteuid();
 }
 
+// Serves hand-overs from one thread without waiting on any single client: a
+// client that connects and stays silent, or sends slowly, is dropped at its
+// own deadline while later launches are answered meanwhile.
 class SocketEndpoint final : public InstanceEndpoint {
  public:
   SocketEndpoint(int lock_fd, int listen_fd, std::string socket_path, HandoverFn fn)
@@ -87,6 +92,7 @@ class SocketEndpoint final : public InstanceEndpoint {
     uint64_t one = 1;
     (void)!::write(stop_fd_, &one, sizeof one);
     thread_.join();
+    for (auto& c : clients_) ::close(c.fd);
     ::unlink(socket_path_.c_str());
     ::close(listen_fd_);
     ::close(stop_fd_);
@@ -94,28 +100,84 @@ class SocketEndpoint final : public InstanceEndpoint {
   }
 
  private:
+  using Clock = std::chrono::steady_clock;
+  struct Client {
+    int fd;
+    Clock::time_point deadline;
+    std::string data;
+  };
+  // More clients than this at once are not launches of ours: the oldest goes.
+  static constexpr size_t kMaxClients = 32;
+
   void serve() {
     for (;;) {
-      pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
-      if (::poll(fds, 2, -1) < 0) {
+      std::vector<pollfd> fds = {{listen_fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
+      for (const auto& c : clients_) fds.push_back({c.fd, POLLIN, 0});
+      if (::poll(fds.data(), fds.size(), next_timeout_ms()) < 0) {
         if (errno == EINTR) continue;
         return;
       }
       if (fds[1].revents) return;
-      int client = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client < 0) continue;
-      answer(client);
-      ::close(client);
+      // Read before accepting, so indices still match the poll set.
+      for (size_t i = clients_.size(); i-- > 0;)
+        if (fds[i + 2].revents && !read_from(clients_[i])) drop(i);
+      drop_overdue();
+      if (fds[0].revents) accept_client();
     }
   }
 
-  void answer(int client) {
-    if (!peer_is_this_user(client)) return;
-    auto line = read_line(client);
-    if (!line.ok()) return;
+  int next_timeout_ms() const {
+    if (clients_.empty()) return -1;
+    auto first = clients_.front().deadline;
+    for (const auto& c : clients_) first = std::min(first, c.deadline);
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(first - Clock::now()).count();
+    return int(std::clamp<long long>(left + 1, 0, kIoTimeoutMs));
+  }
+
+  void accept_client() {
+    int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) return;
+    if (!peer_is_this_user(fd)) {
+      ::close(fd);
+      return;
+    }
+    if (clients_.size() >= kMaxClients) drop(0);
+    clients_.push_back({fd, Clock::now() + std::chrono::milliseconds(kIoTimeoutMs), {}});
+  }
+
+  // False once the client is done with (answered, gone or too long).
+  bool read_from(Client& c) {
+    char buf[4096];
+    for (;;) {
+      ssize_t n = ::read(c.fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
+      if (n > 0) c.data.append(buf, size_t(n));
+      if (c.data.size() > kMaxMessage) return false;
+      auto nl = c.data.find('\n');
+      if (n == 0 || nl != std::string::npos) {
+        if (nl != std::string::npos) c.data.resize(nl);
+        answer(c.fd, c.data);
+        return false;
+      }
+    }
+  }
+
+  void drop_overdue() {
+    const auto now = Clock::now();
+    for (size_t i = clients_.size(); i-- > 0;)
+      if (clients_[i].deadline <= now) drop(i);
+  }
+
+  void drop(size_t i) {
+    ::close(clients_[i].fd);
+    clients_.erase(clients_.begin() + std::ptrdiff_t(i));
+  }
+
+  void answer(int client, const std::string& line) {
     Handover h;
     try {
-      Json msg = Json::parse(*line);
+      Json msg = Json::parse(line);
       for (const auto& a : msg.at("argv")) h.argv.push_back(a.get<std::string>());
       h.cwd = msg.at("cwd").get<std::string>();
     } catch (const std::exception&) {
@@ -123,6 +185,7 @@ class SocketEndpoint final : public InstanceEndpoint {
       return;
     }
     auto handled = fn_(h);
+    // A short reply to a client that waits for it: fits the socket buffer.
     write_all(client, handled.ok() ? std::string("ok\n") : handled.error() + "\n");
   }
 
@@ -131,6 +194,7 @@ class SocketEndpoint final : public InstanceEndpoint {
   int stop_fd_ = -1;
   std::string socket_path_;
   HandoverFn fn_;
+  std::vector<Client> clients_;  // only the serving thread touches these
   std::thread thread_;
 };
 
@@ -161,7 +225,7 @@ Status send_handover(const std::string& socket_path, const Handover& mine) {
 }  // namespace
 
 Claim claim_on_socket(const std::string& id, const Handover& mine, HandoverFn on_handover) {
-  auto dir = private_runtime_dir();
+  auto dir = platform::private_temp_dir();
   if (!dir.ok()) return {Claim::State::Unavailable, nullptr, dir.error()};
   const std::string lock_path = (*dir / (id + ".lock")).string();
   const std::string socket_path = (*dir / (id + ".sock")).string();

@@ -2,7 +2,14 @@
 // when there is no bus.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "base/json.h"
 #include "plugins/tests/support/session.h"
@@ -60,7 +67,7 @@ TEST_P(SingleInstance, LaterStartsHandTheirArgumentsToTheFirstAndExitZero) {
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(first->read_line()) << i;
 
   // With a bus the name is the endpoint; the socket is only the fallback.
-  bool socket = std::filesystem::exists(runtime_.path() / "app.quorvane.sock");
+  bool socket = std::filesystem::exists(runtime_.path() / "quorvane" / "app.quorvane.sock");
   EXPECT_EQ(socket, GetParam() == Transport::Socket);
 }
 
@@ -92,6 +99,33 @@ TEST(SingleInstanceSocket, LivesInAPrivateFolderAndIsOnlyOurs) {
   ASSERT_EQ(::stat((own / "app.quorvane.sock").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_FALSE(std::filesystem::exists(not_private / "app.quorvane.sock"));
+}
+
+// Connections that never finish their message hold nothing up: each is
+// dropped at its own deadline while a real launch is answered at once.
+TEST(SingleInstanceSocket, SilentAndSlowClientsDoNotHoldUpALaterLaunch) {
+  testing::TempDir runtime;
+  Env env = {{"DISPLAY", std::nullopt}, {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
+             {"XDG_RUNTIME_DIR", runtime.path().string()}};
+  Child first({QV_PEER_PATH}, env);
+  ASSERT_EQ(first.read_line(), "first");
+  const std::string path = (runtime.path() / "quorvane" / "app.quorvane.sock").string();
+  std::vector<int> stalled;
+  for (const char* sent : {"", "", "", "{\"argv\": [\"sl"}) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0) << std::strerror(errno);
+    ASSERT_EQ(::write(fd, sent, std::strlen(sent)), ssize_t(std::strlen(sent)));
+    stalled.push_back(fd);
+  }
+  Child second({QV_PEER_PATH, "after"}, env);
+  EXPECT_EQ(second.wait(), 0);
+  auto line = first.read_line();
+  ASSERT_TRUE(line);
+  EXPECT_EQ(Json::parse(*line)["argv"], Json({QV_PEER_PATH, "after"}));
+  for (int fd : stalled) ::close(fd);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, SingleInstance, ::testing::Values(Transport::Bus, Transport::Socket),
