@@ -50,6 +50,24 @@ Result<std::string> checked_local_path(const std::string& path) {
   return out;
 }
 
+Result<std::string> checked_document_path(const std::string& path) {
+  auto checked = checked_local_path(path);
+  if (!checked.ok()) return checked;
+  // Judged by what a link points to, since that is what would be opened.
+  std::error_code ec;
+  auto target = std::filesystem::canonical(*checked, ec);
+  if (ec) return Err{"Path not found: " + path + " (" + ec.message() + ")"};
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) return Err{"Path not found: " + path + " (" + std::strerror(errno) + ")"};
+  if (S_ISDIR(st.st_mode)) return checked;
+  const auto is_launcher = [](const std::filesystem::path& p) { return lower(p.extension().string()) == ".desktop"; };
+  if (is_launcher(*checked) || is_launcher(target))
+    return Err{"Refusing to open " + path + ": it is an application launcher, not a document"};
+  if (S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0)
+    return Err{"Refusing to open " + path + ": it is an executable program, not a document"};
+  return checked;
+}
+
 std::string file_uri(const std::string& absolute_path) {
   static const char* hex = "0123456789ABCDEF";
   std::string out = "file://";

@@ -15,6 +15,11 @@ Result<std::string> checked_web_url(const std::string& url);
 // Checks a local path (absolute, existing) and answers it normalised.
 Result<std::string> checked_local_path(const std::string& path);
 
+// checked_local_path for a path to hand to its default application: a folder
+// or a document. A program (a file anyone may execute) or a launcher entry
+// (".desktop") is refused, as the default handler would run it.
+Result<std::string> checked_document_path(const std::string& path);
+
 // file:// URI of an absolute path, percent-encoded.
 std::string file_uri(const std::string& absolute_path);
 

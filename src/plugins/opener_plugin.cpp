@@ -1,5 +1,6 @@
-// "plugin:opener|…": web links in the browser, local files and folders in
-// their applications, and files revealed in the file manager.
+// "plugin:opener|…": web links in the browser, documents and folders in
+// their applications (never programs or launchers), and files revealed in the
+// file manager.
 #include <filesystem>
 
 #include "command/command.h"
@@ -49,7 +50,7 @@ class OpenerPlugin final : public CommandPlugin {
     auto path = args.get<std::string>("path");
     if (!path.ok()) return r.responder.reject(path.error());
     if (refuse_chosen_app(r, args)) return;
-    auto checked = checked_local_path(*path);
+    auto checked = checked_document_path(*path);
     if (!checked.ok()) return r.responder.reject(checked.error());
     launch(r, [launcher = launcher_, uri = file_uri(*checked)] { return launcher->open_uri(uri); });
   }

@@ -103,5 +103,52 @@ TEST(OpenerPlugin, OpensAndRevealsExistingLocalPathsOnly) {
   std::filesystem::remove_all(dir);
 }
 
+// Opening hands a file to its default handler, which would run a program or
+// a launcher entry: those are refused, however they are reached.
+TEST(OpenerPlugin, OpensDocumentsButNeverProgramsOrLaunchers) {
+  namespace fs = std::filesystem;
+  auto dir = fs::temp_directory_path() / ("qv-opener-programs-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const auto make = [&](const std::string& name, fs::perms mode) {
+    std::ofstream(dir / name) << "#!/bin/sh\n";
+    fs::permissions(dir / name, mode);
+    return (dir / name).string();
+  };
+  const auto rw = fs::perms::owner_read | fs::perms::owner_write;
+  const std::string program = make("tool", rw | fs::perms::owner_exec);
+  const std::string group_program = make("shot.png", rw | fs::perms::group_exec);
+  const std::string launcher_entry = make("viewer.desktop", rw);
+  const std::string upper_entry = make("VIEWER.DESKTOP", rw);
+  const std::string document = make("notes.txt", rw);
+  fs::create_symlink(program, dir / "innocent.png");
+  fs::create_symlink(launcher_entry, dir / "picture.jpg");
+
+  auto app = std::make_shared<TestApp>();
+  auto launcher = std::make_shared<FakeLauncher>();
+  auto plugin = opener(launcher);
+  const std::string program_text = ": it is an executable program, not a document";
+  const std::string launcher_text = ": it is an application launcher, not a document";
+  struct Case {
+    std::string path, refusal;
+  } cases[] = {
+      {program, program_text},
+      {group_program, program_text},
+      {(dir / "innocent.png").string(), program_text},
+      {launcher_entry, launcher_text},
+      {upper_entry, launcher_text},
+      {(dir / "picture.jpg").string(), launcher_text},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(call(*plugin, app, "open_path", {{"path", c.path}}).error(), "Refusing to open " + c.path + c.refusal);
+  EXPECT_TRUE(launcher->opened.empty());
+
+  EXPECT_TRUE(call(*plugin, app, "open_path", {{"path", document}}).ok());
+  EXPECT_TRUE(call(*plugin, app, "open_path", {{"path", dir.string()}}).ok());
+  EXPECT_EQ(launcher->opened, (std::vector<std::string>{file_uri(document), file_uri(dir.string())}));
+  // Revealing a program in the file manager runs nothing: still allowed.
+  EXPECT_TRUE(call(*plugin, app, "reveal_item_in_dir", {{"path", program}}).ok());
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace qv::plugins
