@@ -36,19 +36,16 @@ class X11FocusService final : public FocusService {
   bool is_window(uint64_t handle) override {
     if (handle == 0 || handle > UINT32_MAX) return false;
     std::lock_guard lock(mutex_);
-    xcb_generic_error_t* error = nullptr;
-    auto* reply = xcb_get_window_attributes_reply(
-        c_, xcb_get_window_attributes(c_, static_cast<xcb_window_t>(handle)), &error);
-    std::free(error);
-    bool ok = reply != nullptr;
-    std::free(reply);
-    return ok;
+    return exists(static_cast<xcb_window_t>(handle));
   }
 
   bool set_foreground(uint64_t handle) override {
     if (handle == 0 || handle > UINT32_MAX) return false;
     auto window = static_cast<xcb_window_t>(handle);
     std::lock_guard lock(mutex_);
+    // The window manager's request would be sent for a window that has gone
+    // just the same: only a window that is there now counts as focused.
+    if (!exists(window)) return false;
     if (wm_supports_active_window()) {
       xcb_client_message_event_t ev{};
       ev.response_type = XCB_CLIENT_MESSAGE;
@@ -57,17 +54,33 @@ class X11FocusService final : public FocusService {
       ev.type = active_;
       ev.data.data32[0] = 2;  // source: a pager-like tool acting for the user
       ev.data.data32[1] = XCB_CURRENT_TIME;
-      xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                     reinterpret_cast<const char*>(&ev));
-    } else {
-      const uint32_t above = XCB_STACK_MODE_ABOVE;
-      xcb_configure_window(c_, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-      xcb_set_input_focus(c_, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+      return succeeded(xcb_send_event_checked(
+          c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+          reinterpret_cast<const char*>(&ev)));
     }
-    return xcb_flush(c_) > 0;
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    bool raised = succeeded(xcb_configure_window_checked(c_, window, XCB_CONFIG_WINDOW_STACK_MODE, &above));
+    return raised && succeeded(xcb_set_input_focus_checked(c_, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME));
   }
 
  private:
+  // Waits for the server's verdict on one checked request.
+  bool succeeded(xcb_void_cookie_t cookie) {
+    xcb_generic_error_t* error = xcb_request_check(c_, cookie);
+    const bool ok = error == nullptr;
+    std::free(error);
+    return ok;
+  }
+
+  bool exists(xcb_window_t window) {
+    xcb_generic_error_t* error = nullptr;
+    auto* reply = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), &error);
+    std::free(error);
+    bool ok = reply != nullptr;
+    std::free(reply);
+    return ok;
+  }
+
   xcb_atom_t atom(const char* name) {
     auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name),
                                         nullptr);

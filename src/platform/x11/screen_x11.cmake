@@ -30,9 +30,9 @@ if(QV_BUILD_TESTS)
   qv_warnings(screen_test_windows)
   target_link_libraries(screen_test_windows PRIVATE PkgConfig::QV_XCB_TEST)
 
-  add_executable(screen_x11_tests ${dir}/tests/screen_x11_test.cpp)
+  add_executable(screen_x11_tests ${dir}/tests/screen_x11_test.cpp ${dir}/tests/focus_x11_test.cpp)
   qv_warnings(screen_x11_tests)
-  target_link_libraries(screen_x11_tests PRIVATE qv_screen_x11_testing qv_screen_x11 qv_screenshot_core
+  target_link_libraries(screen_x11_tests PRIVATE qv_screen_x11_testing qv_screen_x11 qv_screenshot_core qv_focus_x11
                                                  GTest::gtest GTest::gtest_main)
   target_compile_definitions(screen_x11_tests PRIVATE QV_TEST_WINDOWS_HELPER="$<TARGET_FILE:screen_test_windows>")
   add_dependencies(screen_x11_tests screen_test_windows)
