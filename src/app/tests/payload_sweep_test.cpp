@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <fstream>
@@ -31,6 +34,16 @@ class PayloadSweep : public ::testing::Test {
     auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
     struct timespec times[2] = {{ns / 1000000000, ns % 1000000000}, {ns / 1000000000, ns % 1000000000}};
     ::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW);
+  }
+  static bool set_immutable(const fs::path& p, bool on) {
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
   }
   fs::path dir_;
   std::chrono::system_clock::time_point now_ = std::chrono::system_clock::now();
@@ -76,13 +89,33 @@ TEST_F(PayloadSweep, PayloadNamesNeedTheDirectoryAndTheFullForm) {
   EXPECT_FALSE(is_clipboard_payload_file(fs::path("/elsewhere") / name, dir_));
 }
 
+// A folder that cannot be read is left alone, and a file that cannot be
+// deleted does not stop the sweep of the others.
 TEST_F(PayloadSweep, AnUnreadableDirectoryOrUndeletableFileIsSkipped) {
-  sweep_stale_clipboard_payloads(dir_ / "missing", now_);
-  const std::string name = std::string("quorvane-clipboard-") + kId + "-x";
-  write(name, now_ - hours(30));
-  ::chmod(dir_.c_str(), 0500);  // entries cannot be removed (root ignores this)
-  sweep_stale_clipboard_payloads(dir_, now_);
-  ::chmod(dir_.c_str(), 0700);
+  write("plain", now_ - hours(30));
+  EXPECT_NO_THROW(sweep_stale_clipboard_payloads(dir_ / "missing", now_));
+  EXPECT_NO_THROW(sweep_stale_clipboard_payloads(dir_ / "plain", now_));  // not a folder
+
+  const std::string stuck = std::string("quorvane-clipboard-") + kId + "-stuck";
+  const std::string other = std::string("quorvane-clipboard-") + kId + "-other";
+  write(stuck, now_ - hours(30));
+  write(other, now_ - hours(30));
+  // Root may delete anything in a folder it cannot write; an immutable file
+  // stays for root as well.
+  const bool as_root = ::geteuid() == 0;
+  if (as_root) {
+    ASSERT_TRUE(set_immutable(dir_ / stuck, true)) << "cannot mark a file immutable here";
+  } else {
+    ::chmod(dir_.c_str(), 0500);
+  }
+  EXPECT_NO_THROW(sweep_stale_clipboard_payloads(dir_, now_));
+  if (as_root) {
+    set_immutable(dir_ / stuck, false);
+    EXPECT_FALSE(fs::exists(dir_ / other));
+  } else {
+    ::chmod(dir_.c_str(), 0700);
+  }
+  EXPECT_TRUE(fs::exists(dir_ / stuck));
 }
 
 }  // namespace

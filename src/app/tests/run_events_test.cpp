@@ -5,8 +5,10 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "app/state/close_to_tray_state.h"
+#include "app/window_events.h"
 #include "app/tests/app_fixture.h"
 
 namespace qv::app {
@@ -39,7 +41,20 @@ class ExitHold : public AppFixture {
  protected:
   void SetUp() override {
     AppFixture::SetUp();
-    build();
+    // The application's own window handling, plus a record of what was destroyed.
+    build([this](shell::Builder& b) {
+      b.on_window_event([this](shell::App& a, const std::string& label, const shell::WindowEvent& e) {
+        if (e.kind == shell::WindowEvent::Kind::Destroyed) {
+          std::lock_guard lock(destroyed_mutex_);
+          destroyed_.push_back(label);
+        }
+        on_window_event(a, label, e);
+      });
+    });
+  }
+  std::vector<std::string> destroyed() {
+    std::lock_guard lock(destroyed_mutex_);
+    return destroyed_;
   }
   // Delivers the exit requests to the controller through the fake loop.
   void route_to(ExitController& controller) {
@@ -50,6 +65,8 @@ class ExitHold : public AppFixture {
   }
   ManualClock clock_;
   Script script_;
+  std::mutex destroyed_mutex_;
+  std::vector<std::string> destroyed_;
 };
 
 TEST_F(ExitHold, QuitWithNothingRunningExitsAtOnceWithTheCode) {
@@ -130,9 +147,11 @@ TEST_F(ExitHold, PoisonedRegistryIsNotWaitedForOnceHelpersAreReaped) {
 
 TEST_F(ExitHold, ExitClosesEveryPinOldestFirstAndEmptiesTheRegistry) {
   auto pins = app_->state<PinState>();
-  for (int i = 0; i < 5; ++i) {
-    std::string label = "pin-" + std::to_string(i);
-    ASSERT_TRUE(app_->create_window(shell::WindowOptions{.label = label}).ok());
+  // Pinned in another order than the windows were made: the pin order rules.
+  for (int i = 0; i < 5; ++i)
+    ASSERT_TRUE(app_->create_window(shell::WindowOptions{.label = "pin-" + std::to_string(i)}).ok());
+  const std::vector<std::string> pinned = {"pin-3", "pin-0", "pin-4", "pin-1", "pin-2"};
+  for (const auto& label : pinned) {
     pins->order.push_back(label);
     pins->pins[label] = PinData{"img", 10, 10};
   }
@@ -145,7 +164,10 @@ TEST_F(ExitHold, ExitClosesEveryPinOldestFirstAndEmptiesTheRegistry) {
   fake().pump();
   EXPECT_TRUE(pins->order.empty());
   EXPECT_TRUE(pins->pins.empty());
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(app_->get_window("pin-" + std::to_string(i)), nullptr);
+  std::vector<std::string> pins_destroyed;
+  for (const auto& label : destroyed())
+    if (label.rfind("pin-", 0) == 0) pins_destroyed.push_back(label);
+  EXPECT_EQ(pins_destroyed, pinned);
 
   try {
     auto guard = pins->mutex.lock();

@@ -17,7 +17,7 @@ std::string label_of(const std::vector<platform::TrayMenuItem>& menu, const std:
   return "<none>";
 }
 
-TEST_F(Tray, CreatedAtStartWithTheSpecifiedIdentity) {
+TEST_F(Tray, CreatedAtStartWithItsTooltipIconAndMenu) {
   build();
   auto icon = main_tray();
   ASSERT_TRUE(icon);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <latch>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "capture/worker/tests/fake_worker_control.h"
 
@@ -273,6 +275,43 @@ TEST_F(Registry, SweepDrainsOnlyOnceNoWorkerIsLive) {
 TEST_F(Registry, CloseOfAnIdleRegistryDrainsAtOnce) {
   EXPECT_TRUE(registry->close_capture_registry());
   EXPECT_EQ(registry->phase(), CaptureRegistryPhase::Closed);
+}
+
+// Admissions racing from many threads: per family exactly one worker gets in,
+// and every refusal names that worker as the holder.
+TEST_F(Registry, RacingAdmissionsAdmitExactlyOneWorkerPerFamily) {
+  constexpr int kThreads = 16, kFamilies = 4, kRounds = 40;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<std::optional<Result<CaptureWorkerAdmission, CaptureWorkerError>>> results(kThreads);
+    std::latch go(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+      threads.emplace_back([&, i] {
+        go.arrive_and_wait();
+        results[i].emplace(registry->admit_capture_worker(thumb(uint32_t(round * kFamilies + i % kFamilies)), {}));
+      });
+    for (auto& t : threads) t.join();
+    for (int f = 0; f < kFamilies; ++f) {
+      const auto family = thumb(uint32_t(round * kFamilies + f));
+      const auto holder = registry->worker_for_family(family);
+      ASSERT_TRUE(holder) << "round " << round;
+      int admitted = 0;
+      for (int i = f; i < kThreads; i += kFamilies) {
+        const auto& r = *results[i];
+        if (r.ok()) {
+          ++admitted;
+          EXPECT_EQ(r->worker_id, *holder);
+        } else {
+          EXPECT_EQ(r.error(), CaptureWorkerError::family_busy(family, *holder));
+        }
+      }
+      EXPECT_EQ(admitted, 1) << "round " << round << " family " << f;
+    }
+    // Free the families again so the registry stays below its capacity.
+    for (auto& r : results)
+      if (r->ok()) registry->forget_unstarted_worker((*r)->worker_id);
+  }
+  EXPECT_EQ(registry->counts().live, 0u);
 }
 
 TEST(RegistryReaper, ReaperThreadFilesEndedWorkersByItself) {

@@ -84,8 +84,12 @@ TEST(CaptureWorkerThread, AbandonedGateEndsTheThreadWithoutAResult) {
   EXPECT_EQ(outcome->message, "capture worker exited without a result");
   EXPECT_FALSE(outcome->completed);
   EXPECT_FALSE(ran);
-  // The receiver is gone now: a late go signal reports it.
-  EXPECT_EQ((*worker)->release_start_gate().ok(), true);  // sender already dropped: nothing to send
+  // The gate's sending end went with the abandonment: a late release has
+  // nothing to send, succeeds, and above all never starts the body.
+  EXPECT_TRUE((*worker)->release_start_gate().ok());
+  EXPECT_TRUE((*worker)->request_stop().ok());
+  EXPECT_FALSE(ran);
+  EXPECT_FALSE(take_worker_result((*worker)->result_slot()).has_value());
 }
 
 TEST(CaptureWorkerThread, ReleasingAGateWhoseWorkerIsGoneIsRuntimePoisoned) {

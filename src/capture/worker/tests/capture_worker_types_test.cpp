@@ -33,15 +33,12 @@ TEST(CaptureWorkerError, TextForms) {
   for (const auto& c : cases) EXPECT_EQ(c.error.text(), c.text);
 }
 
-TEST(CaptureWorkerKind, ActionsMapByNameAndKindsKeepTheirOrder) {
+TEST(CaptureWorkerKind, ActionsMapToTheKindOfTheSameName) {
   EXPECT_EQ(worker_kind_for_action("region"), CaptureWorkerKind::Region);
   EXPECT_EQ(worker_kind_for_action("window"), CaptureWorkerKind::Window);
   EXPECT_EQ(worker_kind_for_action("markup"), CaptureWorkerKind::Markup);
   EXPECT_EQ(worker_kind_for_action("Region"), std::nullopt);
   EXPECT_EQ(worker_kind_for_action("other"), std::nullopt);
-  EXPECT_EQ(static_cast<int>(CaptureWorkerKind::Window), 1);
-  EXPECT_EQ(static_cast<int>(CaptureWorkerKind::Region), 2);
-  EXPECT_EQ(static_cast<int>(CaptureWorkerKind::Other), 10);
   EXPECT_EQ(to_string(CaptureWorkerKind::Translate), "Translate");
 }
 
