@@ -1,6 +1,6 @@
 #pragma once
-// Services of later subsystems that start-up, the exit path and the
-// dispatcher call. Until a subsystem provides its own, neighbours_pending.cpp
+// Services of modules not built yet that start-up, the exit path and the
+// dispatcher call. Until a module provides its own, neighbours_pending.cpp
 // holds the behaviour of "nothing of that kind exists yet".
 
 #include <string>

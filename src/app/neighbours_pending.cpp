@@ -1,6 +1,6 @@
-// Behaviour of services whose subsystems have not landed yet: no recording
+// Behaviour of services whose modules have not landed yet: no recording
 // worker ever exists, so every pass is done at once.
-// Each subsystem deletes its lines here when it brings the real one.
+// A module deletes its lines here when it brings the real one.
 #include "app/neighbours.h"
 #include "app/state/recording_states.h"
 

@@ -1,7 +1,8 @@
 #pragma once
-// Run events and shutdown: an exit goes through only once every clipboard
-// helper is reaped and the capture-worker registry is closed and drained;
-// otherwise it is held and one background task retries every second.
+// Shutdown. Leaving while a clipboard helper or a capture worker still runs
+// would lose what it holds, so an exit is held until the helpers are reaped and
+// the worker registry has drained; a single background task checks again each
+// second and lets the exit through then.
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,8 @@
 #pragma once
-// The support-trace log: one line per step of a few flows, five TAB-separated
-// fields (Unix ms, version, format marker, event, detail), emptied when it has
-// grown past 512 KiB. Every append in the process goes through one lock.
+// The support-trace log: what a user can send us when a capture or the tray
+// misbehaves. One TAB-separated line per step (Unix ms, version, format marker,
+// event, detail); it is emptied once past 512 KiB so it never grows without
+// bound. One lock orders every append of the process, so lines never mix.
 
 #include <cstdint>
 #include <filesystem>
@@ -26,7 +27,7 @@ std::string sanitize_trace_field(std::string_view text);
 std::string format_trace_line(int64_t unix_ms, std::string_view event, std::string_view detail);
 
 // Appends one line to the log in the given folder (created when missing).
-// Answers the log's path or one of the specified error texts.
+// Answers the log's path, or an error text naming the step that failed.
 Result<std::filesystem::path> append_support_trace_in(const Result<std::filesystem::path>& folder, Clock& clock,
                                                      std::string_view event,
                                                      const std::optional<std::string>& detail);

@@ -11,7 +11,7 @@
 namespace qv::app {
 
 // The clean-up task started when an overlay or quick-markup window is
-// destroyed; the capture subsystem installs it. Until then nothing runs.
+// destroyed; the capture module installs it. Until then nothing runs.
 using WindowDestroyedCleanup = void (*)(shell::AppPtr app, std::string label);
 void set_window_destroyed_cleanup(WindowDestroyedCleanup task);
 

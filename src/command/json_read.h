@@ -5,7 +5,7 @@
 //   invalid type: string "x", expected a boolean
 //   unknown variant `Foo`, expected one of `a`, `b`
 //   missing field `requestId`
-// Each named record of a subsystem specialises JsonReader<T> beside its type.
+// Each named record of a module specialises JsonReader<T> beside its type.
 
 #include <cstdint>
 #include <optional>

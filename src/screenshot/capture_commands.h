@@ -1,9 +1,8 @@
 #pragma once
-// The six screen captures, each run on a capture worker bound to the capture
-// session of its continuation. Each arm runs as a task of the async runtime:
-// it reads its arguments, runs the body on a worker admitted under the family
-// of the continuation's action, waits with the command's deadline, settles the
-// worker with the session and answers the Base64 PNG or a plain text.
+// The screen-capture commands. The pixels are taken on a capture worker tied to
+// the caller's session, so a capture that hangs in the X server can be given
+// up on and cleaned up with its session instead of blocking the command for
+// ever. The arms wait for that worker and run on the blocking pool.
 
 #include <chrono>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
-// The window picker's commands: the window list and a window's thumbnail, each
-// run on a capture worker outside any capture session. Both are asynchronous
-// arms (tasks of the async runtime).
+// The window picker's commands: the window list and a window's thumbnail. Both
+// run their X work on a capture worker outside any session and wait for it, so
+// they are blocking-pool arms.
 
 #include "base/clock.h"
 #include "shell/app.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The GIF recorder's and the scrolling capture's shared states. The recording
-// subsystem owns their contents; the core creates them at start and stops both
+// module owns their contents; the core creates them at start and stops both
 // at exit.
 
 #include <mutex>

@@ -1,5 +1,5 @@
 // Start-up, main window visibility, close-to-tray, the second launch and the
-// window events other subsystems rely on.
+// window events other modules rely on.
 #include "app/main_window.h"
 
 #include "app/state/pin_state.h"

@@ -1,8 +1,9 @@
 #pragma once
-// acquire_capture: the first call of every capture. It first tries to finish
-// what an earlier capture left behind (a recorded end whose clean-up is open, a
-// worker that overran its deadline), then answers with a new session, the
-// running session of the same action, or "captureBusy".
+// acquire_capture opens every capture. Whatever the previous capture left
+// unfinished (an end whose clean-up failed, a worker that outlived its
+// deadline) is settled first, so one bad capture cannot block the next for
+// good. The caller then gets a new session, the session already running its
+// action, or "captureBusy".
 
 #include <optional>
 #include <string>

@@ -22,7 +22,7 @@ class FocusService;
 
 namespace qv::capture {
 
-// The overlay subsystem's part of the release. Both run on the main thread.
+// The overlays' part of the release. Both run on the main thread.
 class OverlayCleanup {
  public:
   virtual ~OverlayCleanup() = default;

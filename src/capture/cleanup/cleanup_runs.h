@@ -1,6 +1,8 @@
 #pragma once
-// Clean-up runs: the guarded run (one runner per clean-up id), the traced run
-// that commands start, the bounded retry, and the background retry task.
+// Running a session's clean-up: one runner per clean-up id (a second caller
+// gets the running one's answer instead of a double release), a traced run for
+// commands, and retries, in place or in the background, for steps that fail
+// only for a moment (a window still closing).
 
 #include <string>
 

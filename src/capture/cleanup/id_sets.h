@@ -1,9 +1,9 @@
 #pragma once
-// The three process-wide id sets: running clean-ups, scheduled retries and
-// pending-worker watches. Each is held only for one insert or removal, never
-// together with the coordinator lock. An entry is owned by a guard that removes
-// it when dropped, so a task that is dropped before or during its run still
-// frees its id.
+// Ids of work that must never run twice at once: clean-ups in progress,
+// retries waiting in the background, watches on overrun workers. A set locks
+// for one insert or removal only and never under the coordinator lock, so the
+// two locks cannot deadlock. insert() hands out a guard that frees the id when
+// dropped: a task that never ran, or stopped half-way, does not keep it.
 
 #include <memory>
 #include <mutex>

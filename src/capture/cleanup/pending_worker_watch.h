@@ -1,8 +1,8 @@
 #pragma once
-// Workers that overran their command's deadline: parking them in the session
-// (phase pendingIndeterminate) starts one watch per worker, which polls the
-// registry until the worker's end is proven, records the session's end and
-// cleans it up with the bounded retry.
+// A worker that outlived its command's deadline may still be writing into the
+// session, so the session cannot simply be ended. It is parked instead, and a
+// watch (one per worker) polls the registry until the worker has provably
+// ended; only then is the session ended and cleaned up.
 
 #include <string>
 

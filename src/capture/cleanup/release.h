@@ -1,10 +1,10 @@
 #pragma once
-// The release of what a capture session owns: overlay and countdown windows
-// with their frozen screenshots and the capture's own window, the clipboard
-// payload of a quick-markup copy, an overrun capture worker, and the focus a
-// quick markup took. Steps run in their fixed order; each success is recorded
-// in the reservation, and the session is removed once every reserved step is
-// done. Runs on the async runtime; window work goes to the main thread.
+// Giving back what a capture session holds (its windows and frozen images, a
+// quick-markup clipboard payload, an overrun worker, the borrowed focus). Each
+// step that succeeds is ticked off in the reservation, so a failed run can be
+// repeated without redoing the rest; the session goes only when all are done.
+// It waits on windows and workers, so callers run it on the blocking pool;
+// window work itself is sent to the main thread.
 
 #include "capture/session/capture_coordinator.h"
 #include "shell/app.h"

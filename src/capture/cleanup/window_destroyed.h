@@ -9,7 +9,7 @@
 namespace qv::capture {
 
 // Started by the window-event handler after an overlay or the quick-markup
-// window was destroyed; runs on the async runtime.
+// window was destroyed; it polls, so it runs on the blocking pool.
 void cleanup_after_window_destroyed(shell::AppPtr app, std::string label);
 
 }  // namespace qv::capture

@@ -1,7 +1,8 @@
 #pragma once
-// The one capture session of the process behind one poisonable mutex, and the
-// checks every coordinator operation shares. The lock is held only for a check
-// and the change that follows it, never across a wait.
+// At most one capture runs at a time; the coordinator holds its session behind
+// one lock, with the checks all its operations share. The lock covers a check
+// and the change it allows, never a wait, so a slow window or worker cannot
+// stall everyone else's capture calls.
 
 #include <memory>
 #include <optional>

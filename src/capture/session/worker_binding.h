@@ -1,8 +1,9 @@
 #pragma once
-// Capture workers bound to the session: binding before the worker starts,
-// finding the bound worker, settling its proven end, and parking a worker that
-// overran its deadline (phase pendingIndeterminate). Legacy continuations (every
-// action but markup) and markup continuations have twin operations.
+// A session's capture worker is tied to it before the thread may run, so the
+// session always knows which worker can still touch its state. Once the worker
+// has provably ended it is settled; one that outlived its deadline is parked
+// (pendingIndeterminate) until it does. Legacy continuations (every action but
+// markup) and markup continuations have twin operations.
 //
 // Parking here only changes the session; mark_*_worker_pending in the clean-up
 // library parks and then starts the pending-worker watch.

@@ -1,11 +1,11 @@
 #pragma once
-// The protocol every capture job follows: reclaim an ended predecessor (jobs
-// without a session), admit under the registry lock, start the thread behind a
-// closed gate, bind it to the capture session, open the gate, wait with a
-// deadline, then take the result and collect the worker where the command owns
-// it. start_capture_worker and finish_capture_worker are the two halves for
-// jobs whose start and wait lie in different commands (recordings);
-// run_capture_worker does both.
+// How a capture job gets a worker thread. The thread is started behind a closed
+// gate and only let go once the registry admitted it and, for a session's job,
+// the session knows it: a worker can then never run unaccounted for, and a job
+// refused half-way leaves nothing behind. After the gate comes the wait with the
+// command's deadline, then the worker is collected by whoever owns it.
+// start_capture_worker and finish_capture_worker split this for recordings,
+// whose start and wait are different commands; run_capture_worker does both.
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,9 @@
 #pragma once
-// The process-wide book of capture workers: admission (one worker per family,
-// at most 256 not yet retired), the start gate, stop requests, the reaper's
-// filing of ended workers, collection and retirement of outcomes, and the
-// shutdown sweep.
+// The process-wide book of capture workers. It admits one worker per family at
+// a time (two captures of one kind would race for the same pixels or window)
+// and caps the workers not yet retired, so a stuck X server cannot make it
+// pile up threads; it also files each worker's end until someone collects it,
+// and drains at shutdown.
 //
 // Lock rules: one mutex guards every map, the retired order and the phase; a
 // record cell's lock is taken after it. No control handle is ever called while

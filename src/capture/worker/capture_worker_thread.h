@@ -1,7 +1,9 @@
 #pragma once
-// A capture worker thread: named "quorvane-capture-worker", blocked behind a
-// start gate until the registry lets it run, then running its body once and
-// storing exactly one outcome (or none) in its result slot.
+// A capture worker thread, named "quorvane-capture-worker" so it can be told
+// apart in a debugger or in top. It waits at its start gate until the registry
+// lets it run, runs its body once and leaves at most one outcome in its slot:
+// whatever the body does (fails, throws, sees a stop), the waiting command
+// finds one answer, never two.
 
 #include <atomic>
 #include <memory>

@@ -1,7 +1,9 @@
 #pragma once
-// Waiting for a capture worker's outcome: 5 ms polls up to the caller's
-// deadline, then one stop request and a 2 s grace. No lock is held while it
-// sleeps; the clock is injected so tests run the deadlines instantly.
+// Waiting for a capture worker's outcome. A worker may hang inside the X
+// server, so the wait is bounded: short polls up to the caller's deadline, then
+// one stop request and a short grace before the command gives up on it. No
+// lock is held while it sleeps; the clock is injected so tests run the
+// deadlines instantly.
 
 #include <chrono>
 #include <optional>

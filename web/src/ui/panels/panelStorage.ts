@@ -1,5 +1,6 @@
-// Per-panel memory in local storage: one JSON object per key, keyed by panel id.
-// Unreadable storage or text counts as an empty object; failed writes are ignored.
+// Where each floating panel was left, kept in local storage by panel id. A
+// panel's memory is a convenience: storage that cannot be read or written must
+// never stop a panel from opening, so such failures count as "nothing kept".
 
 export interface PanelPoint {
   x: number;
@@ -35,7 +36,7 @@ function writeEntry(key: string, panelId: string, value: unknown): void {
   writeObject(key, all);
 }
 
-/** The stored position, or null; an entry whose x or y is not a finite number is deleted. */
+/** The stored position, or null; a damaged entry is dropped so it cannot misplace the panel again. */
 export function readPanelPosition(panelId: string): PanelPoint | null {
   const all = readObject(PANEL_POSITIONS_KEY);
   if (!(panelId in all)) return null;
