@@ -16,6 +16,7 @@
 #include "secrets/secret_commands.h"
 #include "shortcuts/shortcut_commands.h"
 #include "tray/tray_commands.h"
+#include "upload/upload_commands.h"
 
 namespace qv::app {
 namespace {
@@ -88,6 +89,13 @@ constexpr CommandRow kTable[] = {
     // tray
     {"update_tray_language", Mode::Sync, tray::update_tray_language_arm},
     {"update_tray_shortcuts", Mode::Sync, tray::update_tray_shortcuts_arm},
+
+    // upload
+    {"add_upload_history", Mode::Blocking, upload::add_upload_history_arm},
+    {"clear_upload_history", Mode::Blocking, upload::clear_upload_history_arm},
+    {"delete_cloud_upload", Mode::Async, upload::delete_cloud_upload_arm},
+    {"get_upload_history", Mode::Blocking, upload::get_upload_history_arm},
+    {"upload_to_cloud", Mode::Async, upload::upload_to_cloud_arm},
 };
 
 }  // namespace

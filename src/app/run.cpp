@@ -24,6 +24,7 @@
 #include "plugins/gtk/gtk_plugins.h"
 #include "plugins/plugins.h"
 #include "shell/gtk/gtk_backend.h"
+#include "app/upload_wiring.h"
 
 namespace qv::app {
 namespace {
@@ -94,6 +95,7 @@ void run(int argc, char** argv) {
   builder.on_trace([](const std::string& event, const std::string& detail) {
     (void)append_support_trace_event(event, detail);
   });
+  upload::set_upload_services(process_upload_services());
   assemble(builder);
 
   shell::AppConfig config = create_context();

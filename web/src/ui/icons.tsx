@@ -52,3 +52,9 @@ export const EyedropperIcon = (p: IconProps) => (
 export const SwitchIcon = (p: IconProps) => (
   <Icon {...p}><path d="m16 3 4 4-4 4M20 7H4M8 21l-4-4 4-4M4 17h16" /></Icon>
 );
+export const LockIcon = (p: IconProps) => (
+  <Icon {...p}><rect x="4" y="11" width="16" height="10" rx="2" /><path d="M8 11V7a4 4 0 0 1 8 0v4" /></Icon>
+);
+export const CloudUploadIcon = (p: IconProps) => (
+  <Icon {...p}><path d="M20 16.6A5 5 0 0 0 18 7h-1.3A8 8 0 1 0 4 15.3M12 12v9M8 16l4-4 4 4" /></Icon>
+);

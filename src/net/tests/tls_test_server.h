@@ -1,0 +1,56 @@
+#pragma once
+// The loopback HTTPS server of the client tests (loopback_https_server.py),
+// run as a child process: its CA files, its port and the requests it saw.
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/json.h"
+#include "base/result.h"
+
+namespace qv::net::testing {
+
+class LoopbackHttpsServer {
+ public:
+  ~LoopbackHttpsServer();
+  // Starts the server and waits for its first line.
+  Status start();
+
+  int port() const { return port_; }
+  const std::string& ca_file() const { return ca_; }
+  const std::string& other_ca_file() const { return other_ca_; }
+  std::string url(const std::string& path) const;
+
+  // The requests seen so far: {method, path, time, headers, length, body}.
+  std::vector<Json> requests() const;
+  // Waits until at least n requests arrived or the time ran out.
+  std::vector<Json> wait_for_requests(size_t n, std::chrono::milliseconds limit) const;
+
+ private:
+  void read_lines();
+
+  int pid_ = -1;
+  int stdin_fd_ = -1;
+  int stdout_fd_ = -1;
+  int port_ = 0;
+  std::string ca_;
+  std::string other_ca_;
+  std::thread reader_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable arrived_;
+  std::vector<Json> requests_;
+};
+
+// A loopback port with nothing listening on it.
+int closed_loopback_port();
+
+// One header of a logged request, "" when absent (names compared without case).
+std::string header(const Json& request, const std::string& name);
+// The logged body, decoded.
+std::string body(const Json& request);
+
+}  // namespace qv::net::testing
