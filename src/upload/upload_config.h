@@ -11,6 +11,8 @@
 namespace qv::upload {
 
 inline constexpr const char* kUserAgent = "Quorvane/1.0";
+// The keyring item that holds the image host's API key.
+inline constexpr const char* kImageHostKeyAccount = "imgbb-api-key";
 
 struct UploadConfig {
   std::string endpoint = "https://api.imgbb.com/1/upload";

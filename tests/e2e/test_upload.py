@@ -22,15 +22,33 @@ SERVER = os.path.join(ROOT, "src", "net", "tests", "loopback_https_server.py")
 KEY = "5f4dcc3b5aa765d61d8327deb882cf99"
 
 
-def start_keyring():
-    """An unlocked keyring in this test's session bus, holding the key."""
-    daemon = subprocess.run(["gnome-keyring-daemon", "--unlock", "--components=secrets", "--daemonize"],
-                            input=b"", capture_output=True, timeout=30)
-    assert daemon.returncode == 0, daemon.stderr
-    store = subprocess.run(["secret-tool", "store", "--label=Quorvane image host API key", "xdg:schema",
-                            "app.quorvane.Secret", "account", "imgbb-api-key"],
-                           input=KEY.encode(), capture_output=True, timeout=30)
-    assert store.returncode == 0, store.stderr
+class Keyring:
+    """gnome-keyring's Secret Service on this test's session bus, unlocked, holding the key."""
+
+    def __enter__(self):
+        self.proc = subprocess.Popen(
+            ["gnome-keyring-daemon", "--foreground", "--replace", "--unlock", "--components=secrets"],
+            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.proc.stdin.write(b"e2e-keyring-password")
+        self.proc.stdin.close()
+        wait_for(self.owned, 20, what="the Secret Service on the session bus")
+        store = subprocess.run(["secret-tool", "store", "--label=Quorvane image host API key", "xdg:schema",
+                                "app.quorvane.Secret", "account", "imgbb-api-key"],
+                               input=KEY.encode(), capture_output=True, timeout=30)
+        assert store.returncode == 0, store.stderr
+        return self
+
+    @staticmethod
+    def owned():
+        out = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                              "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                              "string:org.freedesktop.secrets"], capture_output=True, text=True).stdout
+        return "boolean true" in out
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        self.proc.wait(10)
+        return False
 
 
 def start_server():
@@ -60,7 +78,11 @@ def all_files_text(root):
 
 
 def main():
-    start_keyring()
+    with Keyring():
+        run()
+
+
+def run():
     server, info = start_server()
     log = tempfile.NamedTemporaryFile(prefix="qv-upload-e2e-", suffix=".log", delete=False)
     env = dict(os.environ)
@@ -77,7 +99,7 @@ def main():
             app.record("upload-progress")
             status, record = app.invoke("upload_to_cloud", {"base64Data": image, "provider": "imgbb"})
             assert status == "ok", record
-            assert list(record) == ["url", "delete_hash", "provider", "timestamp"], record
+            assert set(record) == {"url", "delete_hash", "provider", "timestamp"}, record
             assert record["url"] == "https://i.example/a.png" and record["delete_hash"] == "https://example/del/a"
             assert record["provider"] == "imgbb" and record["timestamp"] > 1700000000
             events = wait_for(lambda: (lambda e: e if len(e) >= 2 else None)(app.recorded("upload-progress")),

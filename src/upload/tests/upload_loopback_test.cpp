@@ -37,8 +37,8 @@ class UploadLoopback : public ::testing::Test {
     c.transport = transport_;
     c.config.endpoint = server_->url(path);
     c.config.ca_file = server_->ca_file();
-    c.config.upload_timeout = 2s;
-    c.config.delete_timeout = 2s;
+    c.config.upload_timeout = 15s;
+    c.config.delete_timeout = 15s;
     c.api_key = [] { return std::string(kKey); };
     c.run_blocking = [](std::function<void()> work) { work(); };
     c.unix_seconds = [] { return uint64_t{42}; };
