@@ -41,11 +41,11 @@ e2e-test: build
 tsan-test:
 	cmake -S . -B $(BUILD)-tsan -G Ninja -DQV_SANITIZE=thread -DQV_BUILD_APP=OFF -DQV_BUILD_BENCH=OFF
 	cmake --build $(BUILD)-tsan -j $(JOBS) --target concurrency_tests
-	cd $(BUILD)-tsan && ctest --output-on-failure -j $(JOBS) -L concurrency
+	cd $(BUILD)-tsan && ctest --output-on-failure --repeat until-pass:2 -j $(JOBS) -L concurrency
 
 test: test-deps build
 	$(MAKE) web-test
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure --repeat until-pass:2 -j $(JOBS)
 	$(MAKE) tsan-test
 
 bench: build

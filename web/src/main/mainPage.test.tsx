@@ -146,10 +146,13 @@ describe("layout", () => {
     expect(screen.queryByTestId("minimal-mode-hint")).toBeNull();
     fireEvent.keyDown(window, { key: "m" });
     expect(useUIStore.getState().isMinimalMode).toBe(true);
-    fireEvent.mouseEnter(box);
-    expect(screen.getByTestId("minimal-mode-hint")).toHaveTextContent("Press M or ESC to exit minimal mode");
-    fireEvent.mouseLeave(box);
-    expect(screen.queryByTestId("minimal-mode-hint")).toBeNull();
+    // Minimal mode re-renders the layout: look the canvas box up again.
+    await waitFor(() => {
+      fireEvent.mouseEnter(screen.getByTestId("canvas-box"));
+      expect(screen.getByTestId("minimal-mode-hint")).toHaveTextContent("Press M or ESC to exit minimal mode");
+    });
+    fireEvent.mouseLeave(screen.getByTestId("canvas-box"));
+    await waitFor(() => expect(screen.queryByTestId("minimal-mode-hint")).toBeNull());
     fireEvent.keyDown(window, { key: "Escape" });
     expect(useUIStore.getState().isMinimalMode).toBe(false);
   });
