@@ -55,12 +55,12 @@ class LoopCore {
   }
 
   // An empty closure asks the loop to stop.
+  // The wake-up is sent under the lock: once the loop sees `stopping_` it
+  // frees the multi handle, which must not happen before the wake-up is out.
   void post(std::function<void()> fn) {
-    {
-      std::lock_guard lock(mutex_);
-      if (fn) inbox_.push_back(std::move(fn));
-      else stopping_ = true;
-    }
+    std::lock_guard lock(mutex_);
+    if (fn) inbox_.push_back(std::move(fn));
+    else stopping_ = true;
     curl_multi_wakeup(multi_);
   }
 
