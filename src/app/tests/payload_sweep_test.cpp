@@ -91,7 +91,7 @@ TEST_F(PayloadSweep, PayloadNamesNeedTheDirectoryAndTheFullForm) {
 
 // A folder that cannot be read is left alone, and a file that cannot be
 // deleted does not stop the sweep of the others.
-TEST_F(PayloadSweep, AnUnreadableDirectoryOrUndeletableFileIsSkipped) {
+TEST_F(PayloadSweep, AnUnreadableDirectoryOrUndeletableFileIsPassedOver) {
   write("plain", now_ - hours(30));
   EXPECT_NO_THROW(sweep_stale_clipboard_payloads(dir_ / "missing", now_));
   EXPECT_NO_THROW(sweep_stale_clipboard_payloads(dir_ / "plain", now_));  // not a folder
