@@ -25,25 +25,36 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
+// What a multi-byte lead byte promises: the sequence length (0 for a byte
+// that cannot lead) and the allowed range of the second byte.
+struct LeadByte {
+  size_t len = 0;
+  uint8_t lo = 0x80, hi = 0xBF;
+};
+
+LeadByte lead_byte(uint8_t c) {
+  LeadByte lead;
+  if (c >= 0xC2 && c <= 0xDF) {
+    lead.len = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    lead.len = 3;
+    if (c == 0xE0) lead.lo = 0xA0;
+    if (c == 0xED) lead.hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    lead.len = 4;
+    if (c == 0xF0) lead.lo = 0x90;
+    if (c == 0xF4) lead.hi = 0x8F;
+  }
+  return lead;
+}
+
 // Length of the well-formed UTF-8 sequence at the start of s, 0 if none.
 size_t utf8_sequence(std::string_view s) {
   auto b = [&](size_t i) { return static_cast<uint8_t>(s[i]); };
   uint8_t c = b(0);
   if (c < 0x80) return 1;
-  size_t len = 0;
-  uint8_t lo = 0x80, hi = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) len = 2;
-  else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
+  auto [len, lo, hi] = lead_byte(c);
+  if (len == 0) return 0;
   if (s.size() < 2 || b(1) < lo || b(1) > hi) return 0;
   for (size_t i = 2; i < len; ++i)
     if (i >= s.size() || b(i) < 0x80 || b(i) > 0xBF) return 0;
@@ -55,20 +66,8 @@ size_t utf8_sequence(std::string_view s) {
 size_t ill_formed_length(std::string_view s) {
   auto b = [&](size_t i) { return static_cast<uint8_t>(s[i]); };
   uint8_t c = b(0);
-  size_t len = 0;
-  uint8_t lo = 0x80, hi = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) len = 2;
-  else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return 1;
-  }
+  auto [len, lo, hi] = lead_byte(c);
+  if (len == 0) return 1;
   size_t i = 1;
   if (i < s.size() && b(i) >= lo && b(i) <= hi) {
     ++i;
