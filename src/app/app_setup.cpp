@@ -13,6 +13,7 @@
 #include "capture/cleanup/cleanup_context.h"
 #include "capture/session/capture_coordinator.h"
 #include "capture/worker/registry_worker_ledger.h"
+#include "overlay/cleanup_hook.h"
 #include "platform/paths.h"
 #include "tray/main_tray.h"
 
@@ -43,9 +44,10 @@ Status setup_app(shell::App& app) {
 }
 
 // What ending a capture session reaches of the core: the support trace, the
-// recorders' clean-up stops.
+// overlays, the recorders' clean-up stops.
 void connect_capture_cleanup() {
   auto& ctx = capture::process_cleanup_context();
+  ctx.overlays = overlay::make_overlay_cleanup();
   ctx.trace = [](std::string_view event, const std::string& detail) { (void)append_support_trace_event(event, detail); };
   ctx.stop_gif_recorder = [](shell::App& app) -> std::optional<bool> {
     auto recorder = app.state<GifRecorderInner>();

@@ -10,6 +10,8 @@
 #include "capture/cleanup/commands.h"
 #include "capture/session/commands.h"
 #include "clipboard/commands.h"
+#include "countdown/commands.h"
+#include "overlay/commands.h"
 #include "screenshot/capture_commands.h"
 #include "screenshot/monitor_commands.h"
 #include "screenshot/window_commands.h"
@@ -26,17 +28,14 @@ using command::Mode;
 
 constexpr CommandRow kTable[] = {
     // app
-    {"clear_screenshot_data", Mode::Sync, clear_screenshot_data_arm},
     {"get_desktop_dir", Mode::Sync, get_desktop_dir_arm},
     {"get_pictures_dir", Mode::Sync, get_pictures_dir_arm},
-    {"get_screenshot_data", Mode::Sync, get_screenshot_data_arm},
     {"hide_to_tray", Mode::Sync, hide_to_tray_arm},
     {"hide_window", Mode::Sync, hide_window_arm},
     {"is_wayland_session", Mode::Sync, is_wayland_session_arm},
     {"mark_main_window_ready", Mode::Sync, mark_main_window_ready_arm},
     {"set_close_to_tray", Mode::Sync, set_close_to_tray_arm},
     {"show_window", Mode::Sync, show_window_arm},
-    {"take_screenshot_data", Mode::Sync, take_screenshot_data_arm},
     {"write_support_trace", Mode::Blocking, write_support_trace_arm},
 
     // capture
@@ -55,6 +54,21 @@ constexpr CommandRow kTable[] = {
     {"copy_image_to_clipboard", Mode::Blocking, clipboard::copy_image_to_clipboard_arm},
     {"request_restart", Mode::Blocking, clipboard::request_restart_arm},
     {"stop_clipboard_operation", Mode::Sync, clipboard::stop_clipboard_operation_arm},
+
+    // countdown
+    {"close_countdown_window", Mode::Blocking, countdown::close_countdown_window_arm},
+    {"show_countdown_window", Mode::Blocking, countdown::show_countdown_window_arm},
+
+    // overlay
+    {"clear_screenshot_data", Mode::Sync, overlay::clear_screenshot_data_arm},
+    {"close_overlay_capture", Mode::Blocking, overlay::close_overlay_capture_arm},
+    {"close_overlay_window", Mode::Blocking, overlay::close_overlay_window_arm},
+    {"get_overlay_capture_continuation", Mode::Sync, overlay::get_overlay_capture_continuation_arm},
+    {"get_overlay_monitor_for_window", Mode::Sync, overlay::get_overlay_monitor_for_window_arm},
+    {"get_screenshot_data", Mode::Sync, overlay::get_screenshot_data_arm},
+    {"show_overlay_window_all_monitors", Mode::Blocking, overlay::show_overlay_window_all_monitors_arm},
+    {"show_overlay_window_on_monitor", Mode::Blocking, overlay::show_overlay_window_on_monitor_arm},
+    {"take_screenshot_data", Mode::Sync, overlay::take_screenshot_data_arm},
 
     // screenshot
     {"capture_all_monitors_combined", Mode::Blocking, screenshot::capture_all_monitors_combined_arm},

@@ -18,11 +18,14 @@
 #include "capture/cleanup/window_destroyed.h"
 #include "platform/focus.h"
 #include "platform/libsecret/secret_store_libsecret.h"
+#include "platform/overlay_focus.h"
 #include "platform/paths.h"
+#include "platform/x11/screen_x11.h"
 #include "platform/x11/shortcuts_x11.h"
 #include "platform/x11/tray_indicator.h"
 #include "plugins/gtk/gtk_plugins.h"
 #include "plugins/plugins.h"
+#include "screenshot/screen_access.h"
 #include "shell/gtk/gtk_backend.h"
 #include "app/upload_wiring.h"
 
@@ -91,6 +94,8 @@ void run(int argc, char** argv) {
   platform::set_secret_store(platform::make_libsecret_store());
   platform::set_shortcut_service(platform::make_x11_shortcut_service());
   capture::process_cleanup_context().focus = platform::make_x11_focus_service();
+  screenshot::set_display_screen_opener([] { return platform::make_x11_screen(); });
+  platform::set_overlay_focus_service(platform::make_gdk_overlay_focus_service());
   set_window_destroyed_cleanup(capture::cleanup_after_window_destroyed);
   builder.on_trace([](const std::string& event, const std::string& detail) {
     (void)append_support_trace_event(event, detail);

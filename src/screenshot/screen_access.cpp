@@ -2,34 +2,40 @@
 
 #include <mutex>
 
-#ifdef QV_HAVE_X11_SCREEN
-#include "platform/x11/screen_x11.h"
-#endif
-
 namespace qv::screenshot {
 namespace {
 
-Result<std::shared_ptr<platform::ScreenService>> open_display_screen() {
-#ifdef QV_HAVE_X11_SCREEN
-  return platform::make_x11_screen();
-#else
-  return Err_text("No screen service in this build");
-#endif
+struct DisplayScreen {
+  std::mutex mutex;
+  ScreenOpener opener;
+  std::shared_ptr<platform::ScreenService> opened;
+};
+
+DisplayScreen& display_screen() {
+  static DisplayScreen d;
+  return d;
 }
 
 }  // namespace
 
+void set_display_screen_opener(ScreenOpener opener) {
+  auto& d = display_screen();
+  std::lock_guard lock(d.mutex);
+  d.opener = std::move(opener);
+  d.opened.reset();
+}
+
 Result<std::shared_ptr<platform::ScreenService>> screen_service(const shell::App* app) {
   if (app)
     if (auto managed = app->state<platform::ScreenService>()) return managed;
-  static std::mutex mutex;
-  static std::shared_ptr<platform::ScreenService> opened;
-  std::lock_guard lock(mutex);
-  if (opened) return opened;
-  auto screen = open_display_screen();
+  auto& d = display_screen();
+  std::lock_guard lock(d.mutex);
+  if (d.opened) return d.opened;
+  if (!d.opener) return Err_text("No screen service in this build");
+  auto screen = d.opener();
   if (!screen.ok()) return Err{screen.error()};
-  opened = *screen;
-  return opened;
+  d.opened = *screen;
+  return d.opened;
 }
 
 }  // namespace qv::screenshot

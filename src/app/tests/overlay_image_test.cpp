@@ -1,5 +1,5 @@
 // The frozen-image commands of the overlay windows.
-#include "app/state/overlay_registry.h"
+#include "overlay/overlay_registries.h"
 #include "app/tests/app_fixture.h"
 
 namespace qv::app {
@@ -15,15 +15,16 @@ class OverlayImage : public testing::AppFixture {
     AppFixture::SetUp();
     build();
     auto c = continuation(kRequest, kSession, capture::CaptureAction::Region);
-    auto registry = lock_overlay_registry();
+    auto registry = overlay::lock_overlay_registry();
     registry->clear();
-    (*registry)["region-overlay-0"] = OverlayEntry{"data:image/png;base64,AAA", c};
-    (*registry)["region-overlay-1"] = OverlayEntry{"data:image/png;base64,BBB", c};
+    (*registry)["region-overlay-0"] = overlay::OverlayEntry{"data:image/png;base64,AAA", std::nullopt, c};
+    (*registry)["region-overlay-1"] = overlay::OverlayEntry{"data:image/png;base64,BBB", std::nullopt, c};
     (*registry)["region-overlay-2"] =
-        OverlayEntry{"data:image/png;base64,CCC", continuation(kOther, kSession, capture::CaptureAction::Region)};
+        overlay::OverlayEntry{"data:image/png;base64,CCC", std::nullopt,
+                              continuation(kOther, kSession, capture::CaptureAction::Region)};
   }
   void TearDown() override {
-    lock_overlay_registry()->clear();
+    overlay::lock_overlay_registry()->clear();
     AppFixture::TearDown();
   }
   static capture::CaptureContinuation continuation(const char* r, const char* s, capture::CaptureAction a) {
@@ -60,7 +61,7 @@ TEST_F(OverlayImage, OnlyTheNamedWindowWithItsOwnContinuationIsAnswered) {
   for (const auto& c : cases) {
     EXPECT_TRUE(call(c.caller, "take_screenshot_data", c.args).value.is_null()) << c.args.dump();
   }
-  EXPECT_EQ((*lock_overlay_registry())["region-overlay-0"].image, "data:image/png;base64,AAA");
+  EXPECT_EQ((*overlay::lock_overlay_registry())["region-overlay-0"].image_data_url, "data:image/png;base64,AAA");
   // A sender that is no window's webview is refused before any key is read.
   EXPECT_EQ(call("", "take_screenshot_data", Json::object()).error_text(), "current webview is not a window's webview");
   EXPECT_EQ(call("region-overlay-0", "take_screenshot_data", {{"windowLabel", "region-overlay-0"}}).error_text(),
@@ -71,13 +72,13 @@ TEST_F(OverlayImage, OnlyTheNamedWindowWithItsOwnContinuationIsAnswered) {
 TEST_F(OverlayImage, ClearEndsEveryImageOfTheCapture) {
   // From an overlay whose own entry does not match: nothing is cleared.
   EXPECT_TRUE(call("region-overlay-2", "clear_screenshot_data", args("region-overlay-2")).value.is_null());
-  EXPECT_EQ((*lock_overlay_registry())["region-overlay-1"].image, "data:image/png;base64,BBB");
+  EXPECT_EQ((*overlay::lock_overlay_registry())["region-overlay-1"].image_data_url, "data:image/png;base64,BBB");
 
   EXPECT_TRUE(call("region-overlay-0", "clear_screenshot_data", args("region-overlay-0")).value.is_null());
   EXPECT_TRUE(call("region-overlay-1", "get_screenshot_data", args("region-overlay-1")).value.is_null());
-  auto registry = lock_overlay_registry();
+  auto registry = overlay::lock_overlay_registry();
   EXPECT_EQ(registry->size(), 3u);
-  EXPECT_EQ((*registry)["region-overlay-2"].image, "data:image/png;base64,CCC");
+  EXPECT_EQ((*registry)["region-overlay-2"].image_data_url, "data:image/png;base64,CCC");
 }
 
 }  // namespace

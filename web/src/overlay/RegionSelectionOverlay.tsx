@@ -1,0 +1,503 @@
+// The region overlay: the frozen monitor image, a rectangle drawn on it, and
+// the outcome sent to the main page ("region-selected" or
+// "region-selection-cancelled") before the overlays are closed.
+import { useCallback, useEffect, useRef, useState, type CSSProperties, type MouseEvent } from "react";
+import { listen } from "../native";
+import { sameContinuation, type CaptureContinuation } from "./continuation";
+import { overlayClient, windowLabel } from "./overlayClient";
+import {
+  HANDLE_PLACES,
+  HANDLE_SIZE,
+  contains,
+  handleAt,
+  moveSelection,
+  normalizeDrag,
+  resizeSelection,
+  roundHalfUp,
+  selectionFromDrag,
+  toPhysical,
+  type Drag,
+  type Handle,
+  type Point,
+  type Rect,
+} from "./selection";
+import { readRegionSelectionMode } from "./selectionMode";
+
+type Mode = "idle" | "drawing" | "confirming" | "moving" | "resizing";
+
+interface Activation {
+  generation: number;
+  continuation: CaptureContinuation;
+}
+
+interface DragStart {
+  point: Point;
+  rect: Rect;
+  handle: Handle | null;
+}
+
+const ACCENT = "#0078d4";
+
+/** Resolves after the next two animation frames: what was set is then painted. */
+export function nextPaint(): Promise<void> {
+  return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve())));
+}
+
+function loadImage(src: string): Promise<HTMLImageElement> {
+  return new Promise((resolve, reject) => {
+    const img = new Image();
+    img.onload = () => resolve(img);
+    img.onerror = () => reject(new Error("image failed to load"));
+    img.src = src;
+  });
+}
+
+const viewport = () => ({ width: window.innerWidth, height: window.innerHeight });
+
+export function RegionSelectionOverlay() {
+  const [mode, setMode] = useState<Mode>("idle");
+  const [drag, setDrag] = useState<Drag | null>(null);
+  const [selection, setSelection] = useState<Rect | null>(null);
+  const [activeHandle, setActiveHandle] = useState<Handle | null>(null);
+  const [image, setImage] = useState<string | null>(null);
+  const [ready, setReady] = useState(false);
+
+  // Values the asynchronous steps and document listeners read at their time.
+  const generation = useRef(0);
+  const inProgress = useRef(false);
+  const activated = useRef(false);
+  const activation = useRef<Activation | null>(null);
+  const scale = useRef(1);
+  const imageSize = useRef<{ width: number; height: number } | null>(null);
+  const busy = useRef(false);
+  const readyRef = useRef(false);
+  const modeRef = useRef<Mode>("idle");
+  const selectionRef = useRef<Rect | null>(null);
+  const dragStart = useRef<DragStart | null>(null);
+  const surface = useRef<HTMLDivElement>(null);
+
+  const setModeBoth = (m: Mode) => {
+    modeRef.current = m;
+    setMode(m);
+  };
+  const dragRef = useRef<Drag | null>(null);
+  const setDragBoth = (d: Drag | null) => {
+    dragRef.current = d;
+    setDrag(d);
+  };
+  const setSelectionBoth = (r: Rect | null) => {
+    selectionRef.current = r;
+    setSelection(r);
+  };
+  const setReadyBoth = (r: boolean) => {
+    readyRef.current = r;
+    setReady(r);
+  };
+
+  const sendReady = useCallback((gen: number, continuation: CaptureContinuation) => {
+    if (gen !== generation.current) return;
+    overlayClient.ready(continuation).catch(() => undefined);
+  }, []);
+
+  const showAndFocus = async () => {
+    const win = overlayClient.window();
+    await win.show();
+    await win.setFocus();
+    surface.current?.focus();
+  };
+
+  const activate = useCallback(async () => {
+    if (inProgress.current || activated.current) return;
+    inProgress.current = true;
+    const gen = ++generation.current;
+    const stale = () => gen !== generation.current;
+    activation.current = null;
+    setReadyBoth(false);
+    setModeBoth("idle");
+    setDragBoth(null);
+    setSelectionBoth(null);
+    imageSize.current = null;
+    dragStart.current = null;
+    busy.current = false;
+
+    let continuation: CaptureContinuation | null = null;
+    try {
+      continuation = await overlayClient.continuation();
+      if (stale()) return;
+      if (!continuation) throw new Error("Overlay activation has no capture continuation");
+      activation.current = { generation: gen, continuation };
+      const [factor, data] = await Promise.all([
+        overlayClient.window().scaleFactor(),
+        overlayClient.screenshot(continuation),
+      ]);
+      if (stale()) return;
+      const ratio = window.devicePixelRatio;
+      scale.current = ratio ? ratio : factor;
+      imageSize.current = {
+        width: Math.max(1, roundHalfUp(window.innerWidth * scale.current)),
+        height: Math.max(1, roundHalfUp(window.innerHeight * scale.current)),
+      };
+      if (data) {
+        const src = data.startsWith("data:") ? data : `data:image/png;base64,${data}`;
+        try {
+          const img = await loadImage(src);
+          if (stale()) return;
+          imageSize.current = { width: Math.max(1, img.naturalWidth), height: Math.max(1, img.naturalHeight) };
+          setImage(src);
+        } catch {
+          console.error("Failed to load screenshot");
+        }
+      } else {
+        console.warn("No screenshot data available");
+      }
+      setReadyBoth(true);
+      // Shown only once the frozen image is on the page, so the desktop never
+      // sees an empty overlay.
+      await nextPaint();
+      if (stale()) return;
+      await showAndFocus();
+      if (stale()) return;
+      await nextPaint();
+      activated.current = true;
+      inProgress.current = false;
+      sendReady(gen, continuation);
+    } catch (e) {
+      if (stale()) return;
+      inProgress.current = false;
+      if (!continuation) {
+        console.error(e instanceof Error ? e.message : e);
+        setReadyBoth(false);
+        return;
+      }
+      activation.current = activation.current ?? { generation: gen, continuation };
+      console.error("Overlay activation failed:", e);
+      scale.current = 1;
+      setReadyBoth(true);
+      await overlayClient.window().show().catch(() => undefined);
+      sendReady(gen, continuation);
+    }
+  }, [sendReady]);
+
+  useEffect(() => {
+    void activate();
+    let unlisten: (() => void) | null = null;
+    let gone = false;
+    listen("overlay-activate", () => void activate())
+      .then((off) => (gone ? off() : (unlisten = off)))
+      .catch(() => undefined);
+    return () => {
+      gone = true;
+      unlisten?.();
+      generation.current += 1;
+      inProgress.current = false;
+      activated.current = false;
+      activation.current = null;
+      imageSize.current = null;
+    };
+  }, [activate]);
+
+  const deliver = useCallback(async (kind: "confirm" | "cancel", rect?: Rect) => {
+    const act = activation.current;
+    if (busy.current || !act) return;
+    const { continuation, generation: gen } = act;
+    const stale = () => gen !== generation.current;
+    const label = windowLabel();
+    busy.current = true;
+    setReadyBoth(false);
+    setModeBoth("idle");
+    setDragBoth(null);
+    setImage(null);
+    try {
+      if (kind === "confirm" && rect) {
+        try {
+          const monitor = await overlayClient.monitor(continuation);
+          if (stale()) return;
+          const shot = await overlayClient.takeScreenshot(continuation);
+          if (stale()) return;
+          if (!shot) throw new Error(`Screenshot data unavailable for ${label}`);
+          const physical = toPhysical(rect, scale.current);
+          await overlayClient.emit("region-selected", {
+            ...physical,
+            ...(monitor && monitor.id != null ? { monitorId: monitor.id } : {}),
+            windowLabel: label,
+            screenshotBase64: shot,
+            continuation,
+          });
+        } catch (e) {
+          if (stale()) return;
+          const current = await overlayClient.continuation().catch(() => undefined);
+          if (stale()) return;
+          // The capture was replaced meanwhile: it is not ours to answer.
+          if (current === undefined || !sameContinuation(current, continuation)) return;
+          console.error("Failed to get overlay monitor:", e);
+          await overlayClient.emit("region-selection-cancelled", { windowLabel: label, continuation });
+        }
+      } else {
+        await overlayClient.clearScreenshot(continuation);
+        if (stale()) return;
+        await overlayClient.emit("region-selection-cancelled", { windowLabel: label, continuation });
+      }
+    } catch (e) {
+      console.error("Emit error:", e);
+    }
+    if (stale()) return;
+    try {
+      const closed = await overlayClient.close(continuation);
+      if (closed !== true) return;
+    } catch (e) {
+      console.error("Close overlay error:", e);
+      try {
+        await overlayClient.window().hide();
+      } catch (h) {
+        console.error("Hide window error:", h);
+      }
+    }
+    if (!stale()) busy.current = false;
+  }, []);
+
+  const commit = useCallback(
+    (rect: Rect) => {
+      // Promotion to the in-place quick-markup editor belongs to that editor.
+      if (activation.current?.continuation.action === "markup") {
+        setModeBoth("confirming");
+        return;
+      }
+      void deliver("confirm", rect);
+    },
+    [deliver],
+  );
+
+  const accepting = () => readyRef.current && !busy.current;
+  const pointOf = (e: { clientX: number; clientY: number }): Point => ({ x: e.clientX, y: e.clientY });
+
+  const onMouseDown = (e: MouseEvent) => {
+    if (!accepting()) return;
+    const p = pointOf(e);
+    const sel = selectionRef.current;
+    if (modeRef.current === "confirming" && sel) {
+      const handle = handleAt(sel, p);
+      if (handle) {
+        dragStart.current = { point: p, rect: sel, handle };
+        setActiveHandle(handle);
+        setModeBoth("resizing");
+        return;
+      }
+      if (contains(sel, p)) {
+        dragStart.current = { point: p, rect: sel, handle: null };
+        setModeBoth("moving");
+        return;
+      }
+    }
+    if (modeRef.current === "idle" || modeRef.current === "confirming") {
+      setSelectionBoth(null);
+      dragStart.current = null;
+      setModeBoth("drawing");
+      setDragBoth({ startX: p.x, startY: p.y, endX: p.x, endY: p.y });
+    }
+  };
+
+  const onMouseMove = (e: MouseEvent) => {
+    if (!accepting() || modeRef.current !== "drawing") return;
+    const p = pointOf(e);
+    if (dragRef.current) setDragBoth({ ...dragRef.current, endX: p.x, endY: p.y });
+  };
+
+  const onMouseUp = (e: MouseEvent) => {
+    if (!accepting() || modeRef.current !== "drawing" || !dragRef.current) return;
+    const p = pointOf(e);
+    const rect = selectionFromDrag({ ...dragRef.current, endX: p.x, endY: p.y });
+    setDragBoth(null);
+    if (!rect) {
+      setSelectionBoth(null);
+      setModeBoth("idle");
+      return;
+    }
+    setSelectionBoth(rect);
+    if (readRegionSelectionMode() === "quick") commit(rect);
+    else setModeBoth("confirming");
+  };
+
+  const onDoubleClick = (e: MouseEvent) => {
+    const sel = selectionRef.current;
+    if (!accepting() || modeRef.current !== "confirming" || !sel || !contains(sel, pointOf(e))) return;
+    commit(sel);
+  };
+
+  // Moving and resizing follow the pointer over the whole document.
+  useEffect(() => {
+    if (mode !== "moving" && mode !== "resizing") return;
+    const move = (e: globalThis.MouseEvent) => {
+      const start = dragStart.current;
+      if (!start) return;
+      const p = pointOf(e);
+      const next =
+        modeRef.current === "moving"
+          ? moveSelection(start.rect, p.x - start.point.x, p.y - start.point.y, viewport())
+          : resizeSelection(start.rect, start.handle!, p, viewport());
+      setSelectionBoth(next);
+    };
+    const up = () => {
+      setActiveHandle(null);
+      setModeBoth("confirming");
+    };
+    document.addEventListener("mousemove", move);
+    document.addEventListener("mouseup", up);
+    return () => {
+      document.removeEventListener("mousemove", move);
+      document.removeEventListener("mouseup", up);
+    };
+  }, [mode]);
+
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (!readyRef.current) return;
+      if (e.key === "Escape") {
+        e.preventDefault();
+        void deliver("cancel");
+      } else if (e.key === "Enter" && modeRef.current === "confirming" && selectionRef.current && !busy.current) {
+        e.preventDefault();
+        commit(selectionRef.current);
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [commit, deliver]);
+
+  const box = mode === "drawing" && drag ? normalizeDrag(drag) : selection;
+  const cursor = !ready
+    ? "default"
+    : mode === "moving"
+      ? "move"
+      : mode === "resizing" && activeHandle
+        ? HANDLE_PLACES[activeHandle].cursor
+        : "crosshair";
+
+  return (
+    <div
+      ref={surface}
+      data-testid="overlay-surface"
+      tabIndex={0}
+      style={{ ...fullWindow, cursor }}
+      onMouseDown={onMouseDown}
+      onMouseMove={onMouseMove}
+      onMouseUp={onMouseUp}
+      onDoubleClick={onDoubleClick}
+    >
+      {image && <img src={image} alt="" draggable={false} style={frozenImage} />}
+      {mode === "idle" && <div style={dimLayer} />}
+      {box && (
+        <div
+          data-testid="overlay-selection"
+          style={{
+            ...selectionBox,
+            left: box.x,
+            top: box.y,
+            width: box.width,
+            height: box.height,
+            pointerEvents: mode === "drawing" ? "none" : undefined,
+            cursor: mode === "confirming" || mode === "moving" ? "move" : undefined,
+          }}
+        >
+          {mode === "confirming" &&
+            (Object.keys(HANDLE_PLACES) as Handle[]).map((h) => (
+              <div
+                key={h}
+                style={{
+                  ...handleStyle,
+                  left: `calc(${HANDLE_PLACES[h].left * 100}% - ${HANDLE_SIZE / 2}px)`,
+                  top: `calc(${HANDLE_PLACES[h].top * 100}% - ${HANDLE_SIZE / 2}px)`,
+                  cursor: HANDLE_PLACES[h].cursor,
+                }}
+              />
+            ))}
+        </div>
+      )}
+      {box && mode !== "idle" && (
+        <div style={{ ...sizeLabel, left: box.x, top: Math.max(0, box.y - 28) }}>
+          {Math.round(box.width)} x {Math.round(box.height)}
+        </div>
+      )}
+      {ready && mode === "idle" && (
+        <div style={idleHint}>
+          <div>Kéo để chọn vùng</div>
+          <div style={{ fontSize: 12, opacity: 0.8 }}>ESC để hủy</div>
+        </div>
+      )}
+      {mode === "confirming" && (
+        <div style={confirmHint}>
+          <div>Enter hoặc double-click để chụp</div>
+          <div style={{ opacity: 0.8 }}>Kéo để điều chỉnh vùng, ESC để hủy</div>
+        </div>
+      )}
+    </div>
+  );
+}
+
+const fullWindow: CSSProperties = {
+  position: "fixed",
+  inset: 0,
+  userSelect: "none",
+  outline: "none",
+  background: "#000",
+};
+const frozenImage: CSSProperties = {
+  position: "absolute",
+  inset: 0,
+  width: "100vw",
+  height: "100vh",
+  objectFit: "fill",
+  pointerEvents: "none",
+};
+const dimLayer: CSSProperties = { position: "absolute", inset: 0, background: "rgba(0, 0, 0, 0.3)" };
+const selectionBox: CSSProperties = {
+  position: "absolute",
+  border: `2px solid ${ACCENT}`,
+  background: "transparent",
+  boxShadow: "0 0 0 9999px rgba(0, 0, 0, 0.4)",
+  zIndex: 1,
+};
+const handleStyle: CSSProperties = {
+  position: "absolute",
+  width: HANDLE_SIZE,
+  height: HANDLE_SIZE,
+  background: ACCENT,
+  border: "1px solid #fff",
+};
+const sizeLabel: CSSProperties = {
+  position: "absolute",
+  zIndex: 2,
+  color: "#fff",
+  fontSize: 12,
+  background: "rgba(0, 120, 212, 0.9)",
+  padding: "4px 8px",
+  borderRadius: 4,
+  whiteSpace: "nowrap",
+};
+const idleHint: CSSProperties = {
+  position: "absolute",
+  left: "50%",
+  top: "50%",
+  transform: "translate(-50%, -50%)",
+  zIndex: 2,
+  color: "#fff",
+  fontSize: 16,
+  background: "rgba(0, 0, 0, 0.7)",
+  padding: "12px 24px",
+  borderRadius: 8,
+  textAlign: "center",
+  pointerEvents: "none",
+};
+const confirmHint: CSSProperties = {
+  position: "absolute",
+  left: "50%",
+  top: 20,
+  transform: "translateX(-50%)",
+  zIndex: 2,
+  color: "#fff",
+  fontSize: 12,
+  background: "rgba(0, 0, 0, 0.75)",
+  padding: "8px 12px",
+  borderRadius: 6,
+  textAlign: "center",
+  pointerEvents: "none",
+};
