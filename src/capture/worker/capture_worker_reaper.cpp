@@ -1,5 +1,6 @@
-// The one reaper thread: every 5 ms it joins ended workers and files their
-// outcomes. It holds only a weak reference, so it ends with its registry.
+// The one reaper thread: every 5 ms while workers are live it joins ended
+// ones and files their outcomes; otherwise it sleeps until an admission. It
+// holds only a weak reference, so it ends with its registry.
 
 #include <chrono>
 #include <thread>
@@ -11,19 +12,29 @@ namespace qv::capture {
 
 inline constexpr std::string_view kCaptureReaperThreadName = "quorvane-capture-reaper";
 inline constexpr auto kReaperPass = std::chrono::milliseconds(5);
+// Only so the thread notices its registry is gone.
+inline constexpr auto kIdleRecheck = std::chrono::milliseconds(1000);
 
 void CaptureWorkerRegistry::start_reaper() {
   std::weak_ptr<CaptureWorkerRegistry> weak = weak_from_this();
+  std::shared_ptr<ReaperWake> wake = reaper_wake_;
   try {
-    std::thread([weak] {
+    std::thread([weak, wake] {
       set_current_thread_name(kCaptureReaperThreadName);
       while (true) {
+        bool idle = false;
         {
           auto registry = weak.lock();
           if (!registry) return;
           registry->reap_once();
+          idle = registry->counts().live == 0;
         }
-        std::this_thread::sleep_for(kReaperPass);
+        // With nothing live there is nothing to join until the next admission.
+        if (idle) {
+          wake->wait_for(kIdleRecheck);
+        } else {
+          std::this_thread::sleep_for(kReaperPass);
+        }
       }
     }).detach();
   } catch (...) {

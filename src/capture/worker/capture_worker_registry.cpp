@@ -119,6 +119,7 @@ Result<CaptureWorkerAdmission, CaptureWorkerError> CaptureWorkerRegistry::admit_
   families_.insert_or_assign(family, admission.worker_id);
   live_.insert_or_assign(admission.worker_id,
                          Entry{family, admission.record_cell, admission.admission_id, nullptr, owner});
+  reaper_wake_->ring();
   return admission;
 }
 

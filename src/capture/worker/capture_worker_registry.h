@@ -21,6 +21,7 @@
 #include "capture/worker/capture_worker_control.h"
 #include "capture/worker/capture_worker_record_cell.h"
 #include "capture/worker/capture_worker_types.h"
+#include "capture/worker/reaper_wake.h"
 
 namespace qv::capture {
 
@@ -126,6 +127,8 @@ class CaptureWorkerRegistry : public std::enable_shared_from_this<CaptureWorkerR
   RecordMap retired_;
   std::deque<CaptureWorkerId> retired_order_;
   CaptureRegistryPhase phase_ = CaptureRegistryPhase::Open;
+  // Shared with the reaper thread, which outlives its strong references.
+  std::shared_ptr<ReaperWake> reaper_wake_ = std::make_shared<ReaperWake>();
 };
 
 // The one registry of the process, created (with its reaper) on first use.
