@@ -1,0 +1,163 @@
+"""Region overlays on two monitors: each monitor gets an overlay at its exact
+rectangle showing the frozen screen, a drag on the second monitor reaches the
+main page as "region-selected" with that rectangle and the frozen image, and
+the overlays are gone afterwards. Escape on a fresh overlay cancels at once."""
+
+import base64
+import os
+import re
+import struct
+import subprocess
+import sys
+import uuid
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "lib"))
+
+from app import App, screenshot_root, wait_for, xwininfo_tree  # noqa: E402
+
+SHOTS = os.environ.get("QUORVANE_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots", "overlay"))
+
+
+def ok(answer):
+    status, value = answer
+    assert status == "ok", value
+    return value
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True)
+
+
+def png_pixel(data, x, y):
+    """RGB of one pixel of an 8-bit RGB/RGBA PNG (all filter types)."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    pos, idat, width = 8, b"", 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert depth == 8 and colour in (2, 6), (depth, colour)
+            bpp = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * bpp
+    prev = bytearray(stride)
+    for row in range(y + 1):
+        f = raw[row * (stride + 1)]
+        line = bytearray(raw[row * (stride + 1) + 1:(row + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        prev = line
+    return tuple(prev[x * bpp:x * bpp + 3]), (width, height)
+
+
+def start_selection(app):
+    request_id = str(uuid.uuid4())
+    lease = ok(app.invoke("acquire_capture", {"requestId": request_id, "action": "region"}))["lease"]
+    ok(app.invoke("transition_capture", {"requestId": request_id, "next": "capturing"}))
+    ok(app.invoke("transition_capture", {"requestId": request_id, "next": "selecting"}))
+    return {"requestId": lease["requestId"], "sessionId": lease["sessionId"], "action": "region"}
+
+
+def overlay_rectangles(env):
+    # xwininfo lists "WxH+relx+rely  +absx+absy" per window.
+    found = set()
+    for m in re.finditer(r"(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)", xwininfo_tree(env)):
+        w, h, x, y = map(int, m.groups())
+        if (w, h) == (1920, 1080):
+            found.add((x, y))
+    return found
+
+
+def show_overlays(app, continuation):
+    app.record("overlay-window-ready")
+    assert ok(app.invoke("show_overlay_window_all_monitors", {"continuation": continuation})) is None
+    ready = wait_for(lambda: {e["payload"]["windowLabel"] for e in app.recorded("overlay-window-ready")}
+                     >= {"region-overlay-0", "region-overlay-1"} or None, 30, what="both overlays ready")
+    return ready
+
+
+def main():
+    env = dict(os.environ)
+    os.makedirs(SHOTS, exist_ok=True)
+    subprocess.run(["xsetroot", "-solid", "#3366cc"], env=env, check=True)
+    with App() as app:
+        app.switch_to_label("main")
+        app.wait_loaded()
+        monitors = ok(app.invoke("get_monitors"))
+        second = next(m for m in monitors if m["x"] == 1920)
+
+        app.record("region-selected")
+        continuation = start_selection(app)
+        show_overlays(app, continuation)
+        wait_for(lambda: {(0, 0), (1920, 0)} <= overlay_rectangles(env) or None, 10, what="overlays at the monitors")
+        # The desktop changes; the overlays keep showing the frozen one.
+        subprocess.run(["xsetroot", "-solid", "#cc3333"], env=env, check=True)
+        shot = screenshot_root(env, os.path.join(SHOTS, "two-overlays.png"))
+        # ImageMagick reads the pixel back (its PNGs may be 16-bit).
+        pixel = subprocess.run(["convert", shot, "-format", "%[pixel:p{2600,900}]", "info:"], env=env,
+                               capture_output=True, text=True, check=True).stdout
+        print("overlay pixel on the second monitor:", pixel)
+        nums = [float(v) for v in re.findall(r"[\d.]+", pixel)[:3]]
+        scale = 2.55 if "%" in pixel else 1
+        r, g, b = (v * scale for v in nums)
+        # #3366cc dimmed by 30 % black: blue dominates, nothing of the new red.
+        assert b > 100 and r < 60, pixel
+
+        xdotool("mousemove", "2100", "200")
+        xdotool("mousedown", "1")
+        xdotool("mousemove", "2200", "280")
+        xdotool("mousemove", "2300", "350")
+        xdotool("mouseup", "1")
+        events = wait_for(lambda: app.recorded("region-selected"), 20, what="region-selected")
+        payload = events[0]["payload"]
+        assert events[0]["source"] == "region-overlay-1", events[0]["source"]
+        assert (payload["x"], payload["y"], payload["width"], payload["height"]) == (180, 200, 200, 150), payload
+        assert payload["monitorId"] == second["id"], payload
+        assert payload["windowLabel"] == "region-overlay-1" and payload["continuation"] == continuation, payload
+        image = payload["screenshotBase64"]
+        assert image.startswith("data:image/png;base64,"), image[:40]
+        rgb, size = png_pixel(base64.b64decode(image.split(",", 1)[1]), 300, 250)
+        assert size == (1920, 1080) and rgb == (0x33, 0x66, 0xcc), (size, rgb)
+
+        wait_for(lambda: not any(l.startswith("region-overlay") for l in app.labels()) or None, 20,
+                 what="overlays closed")
+        app.switch_to_label("main")
+        # The registries hold nothing of this capture any more.
+        assert ok(app.invoke("close_overlay_capture", {"continuation": continuation})) is True
+        ok(app.invoke("acknowledge_legacy_consumer", {"continuation": continuation, "outcome": "delivered"}))
+        print("drag on the second monitor delivered", payload["width"], "x", payload["height"])
+
+        # Escape right after the overlays are ready cancels the selection.
+        app.record("region-selection-cancelled")
+        continuation = start_selection(app)
+        show_overlays(app, continuation)
+        xdotool("key", "Escape")
+        cancelled = wait_for(lambda: app.recorded("region-selection-cancelled"), 10, what="cancel on Escape")
+        assert cancelled[0]["payload"]["continuation"] == continuation, cancelled
+        wait_for(lambda: not any(l.startswith("region-overlay") for l in app.labels()) or None, 20,
+                 what="overlays closed after Escape")
+        app.switch_to_label("main")
+        ok(app.invoke("cancel_capture", {"requestId": continuation["requestId"]}))
+        print("Escape cancelled the fresh overlays")
+
+
+if __name__ == "__main__":
+    main()
