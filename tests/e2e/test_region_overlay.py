@@ -1,7 +1,9 @@
 """Region overlays on two monitors: each monitor gets an overlay at its exact
 rectangle showing the frozen screen, a drag on the second monitor reaches the
 main page as "region-selected" with that rectangle and the frozen image, and
-the overlays are gone afterwards. Escape on a fresh overlay cancels at once."""
+the overlays are gone afterwards. Escape on a fresh overlay cancels at once.
+A delayed capture's countdown sits centred on the cursor's monitor, reports
+completion or Escape to the main page and closes itself."""
 
 import base64
 import os
@@ -68,6 +70,12 @@ def png_pixel(data, x, y):
     return tuple(prev[x * bpp:x * bpp + 3]), (width, height)
 
 
+def start_session(app, action="region"):
+    request_id = str(uuid.uuid4())
+    lease = ok(app.invoke("acquire_capture", {"requestId": request_id, "action": action}))["lease"]
+    return {"requestId": lease["requestId"], "sessionId": lease["sessionId"], "action": action}
+
+
 def start_selection(app):
     request_id = str(uuid.uuid4())
     lease = ok(app.invoke("acquire_capture", {"requestId": request_id, "action": "region"}))["lease"]
@@ -76,14 +84,18 @@ def start_selection(app):
     return {"requestId": lease["requestId"], "sessionId": lease["sessionId"], "action": "region"}
 
 
-def overlay_rectangles(env):
+def window_rectangles(env, size):
     # xwininfo lists "WxH+relx+rely  +absx+absy" per window.
     found = set()
     for m in re.finditer(r"(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)", xwininfo_tree(env)):
         w, h, x, y = map(int, m.groups())
-        if (w, h) == (1920, 1080):
+        if (w, h) == size:
             found.add((x, y))
     return found
+
+
+def overlay_rectangles(env):
+    return window_rectangles(env, (1920, 1080))
 
 
 def show_overlays(app, continuation):
@@ -157,6 +169,58 @@ def main():
         app.switch_to_label("main")
         ok(app.invoke("cancel_capture", {"requestId": continuation["requestId"]}))
         print("Escape cancelled the fresh overlays")
+
+        check_countdown(app, env)
+
+
+def show_countdown(app, env, seconds):
+    continuation = start_session(app)
+    assert ok(app.invoke("show_countdown_window", {"seconds": seconds, "continuation": continuation})) is None
+    # Centred on the second monitor, where the cursor is: 1920 + (1920 - 200) / 2, (1080 - 200) / 2.
+    wait_for(lambda: (2780, 440) in window_rectangles(env, (200, 200)) or None, 10, what="countdown window placed")
+    return continuation
+
+
+def countdown_painted(env):
+    shot = screenshot_root(env, os.path.join(SHOTS, "countdown.png"))
+    # The white number inside the window's rectangle.
+    brightest = subprocess.run(["convert", shot, "-crop", "200x200+2780+440", "-colorspace", "gray",
+                                "-format", "%[fx:maxima]", "info:"], env=env, capture_output=True, text=True,
+                               check=True).stdout
+    return float(brightest) > 0.9 or None
+
+
+def check_countdown(app, env):
+    xdotool("mousemove", "2500", "600")
+    app.switch_to_label("main")
+    app.record("countdown-complete")
+    app.record("countdown-cancel")
+
+    continuation = show_countdown(app, env, 2)
+    done = wait_for(lambda: app.recorded("countdown-complete"), 10, what="countdown-complete")
+    assert done[0]["payload"]["continuation"] == continuation, done
+    wait_for(lambda: "countdown" not in app.labels() or None, 10, what="countdown closed after completing")
+    app.switch_to_label("main")
+    ok(app.invoke("cancel_capture", {"requestId": continuation["requestId"]}))
+
+    continuation = show_countdown(app, env, 30)
+    # The key must find the page listening: wait for its number, then for the
+    # keyboard focus to be on the countdown window.
+    app.switch_to_label("countdown")
+    wait_for(lambda: app.js("return document.body.innerText.includes('30') || null"), 10, what="countdown page shown")
+    app.switch_to_label("main")
+    wait_for(lambda: countdown_painted(env), 10, what="countdown number painted")
+    countdown_ids = {int(i, 16) for i in re.findall(r"(0x[0-9a-f]+) .*\b200x200\+", xwininfo_tree(env))}
+    wait_for(lambda: int(subprocess.run(["xdotool", "getwindowfocus"], env=env, capture_output=True, text=True)
+                         .stdout.strip() or 0) in countdown_ids or None, 10, what="keyboard focus on the countdown")
+    xdotool("key", "Escape")
+    cancelled = wait_for(lambda: app.recorded("countdown-cancel"), 10, what="countdown-cancel on Escape")
+    assert cancelled[0]["payload"] == {"reason": "escape", "continuation": continuation}, cancelled
+    wait_for(lambda: "countdown" not in app.labels() or None, 10, what="countdown closed after Escape")
+    app.switch_to_label("main")
+    assert app.recorded("countdown-complete") == done
+    ok(app.invoke("cancel_capture", {"requestId": continuation["requestId"]}))
+    print("countdown completed once and was cancelled once by Escape")
 
 
 if __name__ == "__main__":
