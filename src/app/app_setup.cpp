@@ -14,6 +14,7 @@
 #include "capture/session/capture_coordinator.h"
 #include "capture/worker/registry_worker_ledger.h"
 #include "overlay/cleanup_hook.h"
+#include "overlay/overlay_context.h"
 #include "platform/paths.h"
 #include "tray/main_tray.h"
 
@@ -49,6 +50,8 @@ void connect_capture_cleanup() {
   auto& ctx = capture::process_cleanup_context();
   ctx.overlays = overlay::make_overlay_cleanup();
   ctx.trace = [](std::string_view event, const std::string& detail) { (void)append_support_trace_event(event, detail); };
+  overlay::set_overlay_trace_sink(
+      [](const std::string& event, const std::string& detail) { (void)append_support_trace_event(event, detail); });
   ctx.stop_gif_recorder = [](shell::App& app) -> std::optional<bool> {
     auto recorder = app.state<GifRecorderInner>();
     if (!recorder) return std::nullopt;

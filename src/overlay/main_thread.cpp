@@ -43,12 +43,13 @@ Status try_close_window_by_label(shell::App& app, const std::string& label) {
 
 void close_window_by_label(shell::App& app, const std::string& label) { (void)try_close_window_by_label(app, label); }
 
-bool close_overlay_windows(shell::App& app) {
+bool close_overlay_windows(shell::App& app, std::vector<std::string>* failures) {
   remove_overlay_ready_listener(app);
   bool found = false;
   for (const auto& label : overlay_window_labels()) {
     if (!app.get_window(label)) continue;
-    close_window_by_label(app, label);
+    auto closed = try_close_window_by_label(app, label);
+    if (!closed.ok() && failures) failures->push_back(label + ": " + closed.error());
     found = true;
   }
   return found;

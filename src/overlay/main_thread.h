@@ -35,7 +35,9 @@ std::vector<std::string> overlay_window_labels();
 Status close_window(shell::Window& window);
 Status try_close_window_by_label(shell::App& app, const std::string& label);
 void close_window_by_label(shell::App& app, const std::string& label);
-bool close_overlay_windows(shell::App& app);
+// Destroy errors are not the caller's concern; when asked, they are collected
+// as "label: error" for a support-trace line.
+bool close_overlay_windows(shell::App& app, std::vector<std::string>* failures = nullptr);
 bool any_overlay_window_open(shell::App& app);
 
 // From a command task. The pauses between leftover checks go through the clock.

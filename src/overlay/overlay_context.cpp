@@ -18,6 +18,11 @@ std::function<void(const std::string&)>& sink() {
   return s;
 }
 
+OverlayTraceSink& trace_sink() {
+  static OverlayTraceSink s;
+  return s;
+}
+
 }  // namespace
 
 Clock& overlay_clock() {
@@ -40,6 +45,20 @@ void overlay_diagnostic(const std::string& line) {
 void set_overlay_diagnostic_sink(std::function<void(const std::string&)> s) {
   std::lock_guard lock(sink_mutex());
   sink() = std::move(s);
+}
+
+void overlay_support_trace(const std::string& event, const std::string& detail) {
+  OverlayTraceSink s;
+  {
+    std::lock_guard lock(sink_mutex());
+    s = trace_sink();
+  }
+  if (s) s(event, detail);
+}
+
+void set_overlay_trace_sink(OverlayTraceSink s) {
+  std::lock_guard lock(sink_mutex());
+  trace_sink() = std::move(s);
 }
 
 }  // namespace qv::overlay

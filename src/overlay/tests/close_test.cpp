@@ -73,6 +73,20 @@ TEST_F(Close, TheMainPageClosesOnlyTheActiveCapturesOverlays) {
             "required key continuation");
 }
 
+TEST_F(Close, AWindowThatWillNotGoStillAnswersTrueAndLeavesATraceLine) {
+  fake().window("region-overlay-1")->refuse_destroy("BadWindow");
+  EXPECT_EQ(run("close_overlay_window", args("region-overlay-0", c), "region-overlay-0").value, true);
+  EXPECT_EQ(overlay_windows(), std::set<std::string>{"region-overlay-1"});
+  EXPECT_TRUE(lock_overlay_registry()->empty());
+  EXPECT_EQ(support_traces(), std::vector<std::string>{"overlay.close.destroy_failed region-overlay-1: BadWindow"});
+
+  // The main page's close takes the leftover; a clean close writes nothing.
+  fake().window("region-overlay-1")->refuse_destroy("");
+  EXPECT_EQ(run("close_overlay_capture", {{"continuation", testing::to_args(c)}}).value, true);
+  EXPECT_TRUE(overlay_windows().empty());
+  EXPECT_EQ(support_traces().size(), 1u);
+}
+
 TEST_F(Close, TheCleanUpHookStopsTheStartupAndDropsTheImages) {
   uint64_t g = *lock_overlay_startup();
   auto hook = make_overlay_cleanup();

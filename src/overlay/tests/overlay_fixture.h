@@ -53,6 +53,10 @@ class OverlayTest : public ::testing::Test {
       std::lock_guard lock(lines_mutex);
       lines.push_back(line);
     });
+    set_overlay_trace_sink([this](const std::string& event, const std::string& detail) {
+      std::lock_guard lock(lines_mutex);
+      traces.push_back(event + " " + detail);
+    });
     f = std::make_unique<screenshot::testing::CommandFixture>(
         overlay_routes(), [this](shell::Builder& b) {
           b.manage(coordinator);
@@ -76,6 +80,7 @@ class OverlayTest : public ::testing::Test {
     f.reset();
     clear_overlay_registries();
     set_overlay_diagnostic_sink(nullptr);
+    set_overlay_trace_sink(nullptr);
     set_overlay_clock(nullptr);
     platform::set_overlay_focus_service(nullptr);
   }
@@ -127,6 +132,10 @@ class OverlayTest : public ::testing::Test {
     std::lock_guard lock(lines_mutex);
     return lines;
   }
+  std::vector<std::string> support_traces() {
+    std::lock_guard lock(lines_mutex);
+    return traces;
+  }
 
   std::shared_ptr<capture::CaptureCoordinator> coordinator =
       std::make_shared<capture::CaptureCoordinator>(std::make_shared<capture::RegistryWorkerLedger>());
@@ -141,6 +150,7 @@ class OverlayTest : public ::testing::Test {
   std::unique_ptr<screenshot::testing::CommandFixture> f;
   std::mutex lines_mutex;
   std::vector<std::string> lines;
+  std::vector<std::string> traces;
 };
 
 }  // namespace qv::overlay::testing

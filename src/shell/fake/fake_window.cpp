@@ -162,8 +162,17 @@ Status FakeWindow::close() {
   return {};
 }
 
+void FakeWindow::refuse_destroy(std::string text) {
+  std::lock_guard lock(mutex_);
+  destroy_refusal_ = std::move(text);
+}
+
 Status FakeWindow::destroy() {
   if (!alive()) return Err{std::string(kWindowGone)};
+  {
+    std::lock_guard lock(mutex_);
+    if (!destroy_refusal_.empty()) return Err{destroy_refusal_};
+  }
   auto app = app_.lock();
   if (!app) return Err{std::string(kWindowGone)};
   app->destroy_window(label());

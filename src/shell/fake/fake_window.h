@@ -62,6 +62,8 @@ class FakeWindow final : public Window, public std::enable_shared_from_this<Fake
   // The window manager moved or resized the window (physical pixels).
   void user_move(PhysicalPosition position);
   void user_resize(PhysicalSize size);
+  // destroy() fails with this text and the window stays (empty: it works).
+  void refuse_destroy(std::string text);
 
   // Called by the app.
   void mark_destroyed();
@@ -77,6 +79,7 @@ class FakeWindow final : public Window, public std::enable_shared_from_this<Fake
   mutable std::mutex mutex_;
   FakeWindowState state_;
   bool alive_ = true;
+  std::string destroy_refusal_;
 };
 
 using FakeWindowPtr = std::shared_ptr<FakeWindow>;
