@@ -27,7 +27,7 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     globals: true,
-    setupFiles: ["./src/test/setup.ts"],
+    setupFiles: ["./src/test/setup.tsx"],
     include: ["src/**/*.test.{ts,tsx}"],
     restoreMocks: true,
     // Generous: loading the whole catalogue on a busy machine takes seconds.

@@ -62,7 +62,10 @@ void on_window_event(shell::App& app, const std::string& label, const shell::Win
     auto flag = app.state<CloseToTrayState>();
     if (!flag || flag->value.load()) {
       if (event.prevent_close) event.prevent_close();
+      // Hidden here, not by the page, so a stalled page never keeps the window
+      // on screen; the page still hears of it to release what waits on it.
       if (auto main = app.get_window(kMainWindowLabel)) (void)hide_main_window(*main);
+      app.emit_to(kMainWindowLabel, kMainCloseRequestedEvent, Json::object());
     }
   }
   if (label == "translation-popup" && (event.kind == Kind::Moved || event.kind == Kind::Resized)) {

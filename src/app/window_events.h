@@ -15,6 +15,9 @@ namespace qv::app {
 using WindowDestroyedCleanup = void (*)(shell::AppPtr app, std::string label);
 void set_window_destroyed_cleanup(WindowDestroyedCleanup task);
 
+// Sent to the main page when a close request hid its window.
+inline constexpr const char* kMainCloseRequestedEvent = "close-requested";
+
 void on_window_event(shell::App& app, const std::string& label, const shell::WindowEvent& event);
 
 // Arguments and working directory of the second launch are ignored.

@@ -19,17 +19,22 @@ from sni_watcher import SniWatcher  # noqa: E402
 
 ARTIFACTS = os.environ.get("QUORVANE_E2E_ARTIFACTS", os.path.join(os.environ["HOME"], "screenshots"))
 
-# The editor's image as the page shows it: size and the colour at a point.
+# The editor's current image (the bytes its stage draws): size and the colour at a point.
 PROBE = """
 const [x, y, done] = arguments;
-const img = document.querySelector('[data-testid="editor-image"]');
-if (!img || !img.complete || !img.naturalWidth) return done(null);
-const c = document.createElement('canvas');
-c.width = img.naturalWidth; c.height = img.naturalHeight;
-const ctx = c.getContext('2d');
-ctx.drawImage(img, 0, 0);
-const p = ctx.getImageData(x, y, 1, 1).data;
-done({src: img.src, width: img.naturalWidth, height: img.naturalHeight, rgb: [p[0], p[1], p[2]]});
+const url = document.querySelector('[data-editor-canvas]')?.dataset.imageUrl;
+if (!url) return done(null);
+const img = new Image();
+img.onerror = () => done(null);
+img.onload = () => {
+  const c = document.createElement('canvas');
+  c.width = img.naturalWidth; c.height = img.naturalHeight;
+  const ctx = c.getContext('2d');
+  ctx.drawImage(img, 0, 0);
+  const p = ctx.getImageData(x, y, 1, 1).data;
+  done({src: url, width: img.naturalWidth, height: img.naturalHeight, rgb: [p[0], p[1], p[2]]});
+};
+img.src = url;
 """
 
 

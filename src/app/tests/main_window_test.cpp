@@ -72,6 +72,7 @@ TEST_F(MainWindow, CloseRequestHidesWhileCloseToTrayIsSetAndClosesAfterwards) {
   main->user_close();
   EXPECT_TRUE(main->alive());
   EXPECT_FALSE(main->state().visible);
+  EXPECT_EQ(main->page().received(kMainCloseRequestedEvent).size(), 1u);
 
   auto refused = main->page().call("set_close_to_tray", {{"value", "no"}});
   EXPECT_EQ(refused.error_text(),

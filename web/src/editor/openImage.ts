@@ -1,3 +1,4 @@
+import { useCropStore } from "./crop/cropStore";
 import { useImageStore } from "./image/imageStore";
 
 export const FIT_DELAY_MS = 50;
@@ -11,12 +12,18 @@ export function onBeforeNewImage(listener: BeforeNewImage): () => void {
   return () => beforeNewImage.delete(listener);
 }
 
+export interface OpenImageOptions {
+  /** A window picked for capture keeps a crop the user had started. */
+  keepCrop?: boolean;
+}
+
 /**
  * The one way a capture, a paste or a dropped file enters the editor: the
- * bytes become the image and the view fits it once the canvas has had a
- * moment to take the new size.
+ * per-image resets, the bytes as the image, and a fit once the canvas has
+ * had a moment to take the new size.
  */
-export function openImageInEditor(bytes: Uint8Array, width: number, height: number): void {
+export function openImageInEditor(bytes: Uint8Array, width: number, height: number, options: OpenImageOptions = {}): void {
+  if (!options.keepCrop) useCropStore.getState().clearCrop();
   beforeNewImage.forEach((l) => l());
   useImageStore.getState().setImageFromBytes(bytes, width, height);
   setTimeout(() => useImageStore.getState().fitToView(), FIT_DELAY_MS);

@@ -5,10 +5,10 @@ import { AppErrorBoundary } from "./AppErrorBoundary";
 import { CaptureRequestProvider } from "./capture/CaptureRequestContext";
 import { useHotkeys } from "./capture/useHotkeys";
 import { EditorLayout } from "./layout/EditorLayout";
-import { useEditorKeyboard } from "./neighbours/editor";
+import { useEditorKeyboard } from "./neighbours/editorChrome";
 import { useShortcutSync } from "../shortcuts";
 import { isNativeShell } from "./shell";
-import { useCloseToTraySync, usePermissionCheck, useReadySignal, useStartupPushes, useThemeSync } from "./useBoot";
+import { useCloseRequestHandling, useCloseToTraySync, usePermissionCheck, useReadySignal, useStartupPushes, useThemeSync } from "./useBoot";
 
 export function MainApp() {
   const inShell = isNativeShell();
@@ -23,6 +23,7 @@ export function MainApp() {
   const requestCapture = useHotkeys(inShell);
   useThemeSync(inShell);
   useCloseToTraySync(inShell);
+  useCloseRequestHandling(inShell);
   useStartupPushes(inShell);
 
   if (status === "checking") {

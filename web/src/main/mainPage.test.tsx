@@ -7,6 +7,7 @@ import { getImageSize } from "./capture/images";
 import { isAcceptedImageFile } from "./layout/imageFiles";
 import { MainApp } from "./MainApp";
 import { useImageStore } from "./neighbours/editor";
+import { useCropStore } from "../editor/crop/cropStore";
 import { createDefaultSettings, defaultsContext, useSettingsStore } from "../stores/settingsStore";
 
 vi.mock("./capture/images", async (original) => ({
@@ -31,9 +32,10 @@ beforeEach(() => {
   mock.on("check_accessibility_permission", () => true);
   URL.createObjectURL = vi.fn(() => "blob:image");
   URL.revokeObjectURL = vi.fn();
-  useImageStore.setState({ imageUrl: null });
+  useImageStore.setState({ imageUrl: null, originalWidth: 0, originalHeight: 0 });
   useSettingsStore.setState(createDefaultSettings(defaultsContext("en")));
   useUIStore.setState({ isMinimalMode: false });
+  useUIStore.getState().closeMonitorPicker();
   vi.spyOn(console, "error").mockImplementation(() => undefined);
 });
 
@@ -71,6 +73,34 @@ describe("boot", () => {
     render(<MainApp />);
     expect(await screen.findByTestId("empty-state")).toBeInTheDocument();
     expect(document.documentElement.classList.contains("dark")).toBe(true);
+  });
+});
+
+describe("close requests", () => {
+  const waitingPick = { requestId: "r-screen", action: "screen" };
+  it.each([
+    ["hides to the tray", { closeToTray: true }, ["hide_to_tray"]],
+    ["closes the window when hiding fails", { closeToTray: true, hideFails: true }, ["hide_to_tray", "plugin:window|destroy"]],
+    ["releases a waiting full-screen pick first", { closeToTray: true, pick: "released" }, ["cancel_capture", "hide_to_tray"]],
+    ["keeps the window while the pick is not released", { closeToTray: true, pick: "busy" }, ["cancel_capture"]],
+    ["leaves the close to the window without close-to-tray", { closeToTray: false }, []],
+  ])("%s", async (_name, c: { closeToTray: boolean; hideFails?: boolean; pick?: string }, sent) => {
+    useSettingsStore.setState({ closeToTray: c.closeToTray });
+    if (c.pick) useUIStore.getState().openMonitorPicker("fullscreen", waitingPick as never);
+    mock.on("cancel_capture", () => ({ status: c.pick }));
+    mock.on("hide_to_tray", () => {
+      if (c.hideFails) throw "Main window not found";
+      return null;
+    });
+    render(<MainApp />);
+    await waitFor(() => expect(mock.names()).toContain("mark_main_window_ready"));
+    expect(mock.listening("close-requested")).toBe(c.closeToTray);
+    const before = mock.calls.length;
+    mock.fire("close-requested", {});
+    await waitFor(() => {
+      const names = mock.calls.slice(before).map(([n]) => n).filter((n) => n !== "write_support_trace");
+      expect(names).toEqual(sent);
+    });
   });
 });
 
@@ -116,6 +146,18 @@ describe("layout", () => {
     drag("drop", { types: ["Files"], files: [new File(["z"], "PHOTO.TIFF", { type: "" })] });
     await waitFor(() => expect(useImageStore.getState().imageUrl).toBe("blob:image"));
     expect(screen.queryByTestId("empty-state")).toBeNull();
+  });
+
+  it("puts a loaded image on the stage and the background section with its presets in the Edit panel", async () => {
+    await ready();
+    expect(screen.getByTestId("editor-canvas")).toBeInTheDocument();
+    expect(document.querySelector("[data-preset-strip]")).toBeNull();
+    useCropStore.getState().startCrop();
+    drag("drop", { types: ["Files"], files: [new File(["p"], "shot.png", { type: "image/png" })] });
+    await waitFor(() => expect(useImageStore.getState()).toMatchObject({ imageUrl: "blob:image", originalWidth: 4, originalHeight: 3 }));
+    expect(useCropStore.getState().isCropping).toBe(false);
+    expect(document.querySelector("[data-preset-strip]")).not.toBeNull();
+    expect(screen.getByTestId("editor-canvas")).toBeInTheDocument();
   });
 
   it("takes the first image item of a paste, even when it yields no file", async () => {

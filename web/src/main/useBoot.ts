@@ -1,9 +1,10 @@
 // The main page's start-up pushes to the core and its window setup.
 import { useEffect, useState } from "react";
 import { recordSupportTrace } from "../lib/supportTrace";
-import { getCurrentWindow, invoke } from "../native";
+import { getCurrentWindow, invoke, listen } from "../native";
 import { toast } from "../ui";
 import { getSettings, useSettings } from "./neighbours/settings";
+import { releaseMonitorPickerBeforeHide } from "./pickers/releaseMonitorPicker";
 import { applyTheme } from "./theme";
 
 /** After two frames the page has painted: only then may the core show the window. */
@@ -53,6 +54,40 @@ export function useCloseToTraySync(inShell: boolean): void {
   useEffect(() => {
     if (!inShell) return;
     invoke("set_close_to_tray", { value: closeToTray }).catch((e) => console.error("Failed to sync close to tray:", e));
+  }, [inShell, closeToTray]);
+}
+
+/** The core's event when a close request hid the main window. */
+export const CLOSE_REQUESTED_EVENT = "close-requested";
+
+/**
+ * A close of the main window sends it to the tray while `closeToTray` is on:
+ * a full-screen pick waiting in the monitor picker is released first, and a
+ * window that cannot be hidden is closed rather than left on screen.
+ */
+export function useCloseRequestHandling(inShell: boolean): void {
+  const closeToTray = useSettings((s) => s.closeToTray);
+  useEffect(() => {
+    if (!inShell || !closeToTray) return;
+    let unlisten: (() => void) | undefined;
+    let disposed = false;
+    const onClose = async () => {
+      if (!(await releaseMonitorPickerBeforeHide())) return;
+      try {
+        await invoke("hide_to_tray");
+      } catch (e) {
+        console.error("hide_to_tray failed, forcing close:", e);
+        await getCurrentWindow().destroy();
+      }
+    };
+    listen(CLOSE_REQUESTED_EVENT, () => void onClose().catch((e) => console.error("Close handling failed:", e))).then(
+      (fn) => (disposed ? fn() : (unlisten = fn)),
+      (e) => console.error("Failed to listen for close requests:", e),
+    );
+    return () => {
+      disposed = true;
+      unlisten?.();
+    };
   }, [inShell, closeToTray]);
 }
 

@@ -201,6 +201,7 @@ export function EditorCanvas() {
       className="absolute inset-0 overflow-hidden"
       style={{ cursor }}
       data-editor-canvas=""
+      data-image-url={imageUrl ?? undefined}
       onContextMenu={(e) => {
         const t = e.target as HTMLElement;
         if (t.closest("input, textarea, [contenteditable='true']")) return;

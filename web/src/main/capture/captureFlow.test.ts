@@ -84,7 +84,7 @@ describe("region capture from the shortcut", () => {
     await settle();
     expect(sequence().slice(3)).toEqual(["acknowledge_legacy_consumer", "show_window", "plugin:window|set_focus"]);
     expect(mock.argsOf("acknowledge_legacy_consumer")).toEqual({ continuation: continuation("region"), outcome: "delivered" });
-    expect(useImageStore.getState().width).toBe(30);
+    expect(useImageStore.getState().originalWidth).toBe(30);
     expect(flow.controller.state.awaitedOverlayContinuation).toBeNull();
   });
 

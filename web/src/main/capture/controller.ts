@@ -21,7 +21,7 @@ import i18n from "../../i18n";
 import { getCurrentWindow, invoke, windowByLabel } from "../../native";
 import { useUIStore } from "../../stores/uiStore";
 import { notifyUser, toast } from "../../ui";
-import { handOffImage } from "../neighbours/editor";
+import { openImageInEditor } from "../neighbours/editor";
 import { recording } from "../neighbours/recording";
 import { getSettings } from "../neighbours/settings";
 import { getImageSize } from "./images";
@@ -216,7 +216,7 @@ export class CaptureController {
       if (settings.autoCopyScreen) {
         await this.beautifyAndCopy(bytes, width, height);
       } else {
-        handOffImage(bytes, width, height);
+        openImageInEditor(bytes, width, height);
         setTimeout(() => {
           void notifyUser(t("messages:screenshotCaptured"), t("messages:readyToEdit"));
         }, 100);

@@ -18,7 +18,8 @@ import { emit, invoke, once } from "../../native";
 import { useUIStore } from "../../stores/uiStore";
 import { notifyUser, toast } from "../../ui";
 import { copyImageToClipboard, writeClipboardText } from "../neighbours/clipboard";
-import { clearCrop, editorExport, getStage, handOffImage, useImageStore } from "../neighbours/editor";
+import { clearCrop, getStage, openImageInEditor, useImageStore } from "../neighbours/editor";
+import { editorExport } from "../neighbours/editorExport";
 import { ocrService } from "../neighbours/ocr";
 import { getSettings } from "../neighbours/settings";
 import { currentTargetLanguage } from "./targetLanguage";
@@ -191,7 +192,7 @@ export function createDelivery(state: ControllerState, beautifyAndCopy: Beautify
           await beautifyAndCopy(crop, width, height);
         } else if (action === "region") {
           const { width, height } = await getImageSize(crop);
-          handOffImage(crop, width, height);
+          openImageInEditor(crop, width, height);
         } else if (action === "quick") {
           await copyImageToClipboard(bytesToBase64(crop));
           await notifyUser(t("messages:screenshotCopied"), t("messages:readyToPaste"));

@@ -4,7 +4,7 @@ import i18n from "../../i18n";
 import { useUIStore } from "../../stores/uiStore";
 import { notifyUser, toast } from "../../ui";
 import { copyImageToClipboard, writeClipboardText } from "../neighbours/clipboard";
-import { editorExport } from "../neighbours/editor";
+import { editorExport } from "../neighbours/editorExport";
 import { ocrService } from "../neighbours/ocr";
 import { getSettings } from "../neighbours/settings";
 import { translationService } from "../neighbours/translation";

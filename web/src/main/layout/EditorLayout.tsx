@@ -8,18 +8,9 @@ import { classNames, FloatingPanel } from "../../ui";
 import { useCaptureRequest } from "../capture/CaptureRequestContext";
 import { getImageSize } from "../capture/images";
 import { logError } from "../capture/log";
-import {
-  EditorCanvas,
-  EditPanelContent,
-  ExportPanelContent,
-  handOffImage,
-  LayerPanelContent,
-  ToolSettingsBar,
-  ToolSidebar,
-  TopToolbar,
-  useImageStore,
-  ZoomControls,
-} from "../neighbours/editor";
+import { EditorCanvas, EditPanelContent, openImageInEditor, useImageStore } from "../neighbours/editor";
+import { LayerPanelContent, ToolSettingsBar, ToolSidebar, TopToolbar, ZoomControls } from "../neighbours/editorChrome";
+import { ExportPanelContent } from "../neighbours/editorExport";
 import { MonitorPickerModal, type MonitorTarget } from "../pickers/MonitorPickerModal";
 import { WindowPickerModal } from "../pickers/WindowPickerModal";
 import { DropOverlay } from "./DropOverlay";
@@ -31,7 +22,7 @@ export async function handleImageFile(file: File): Promise<void> {
   try {
     const bytes = new Uint8Array(await file.arrayBuffer());
     const { width, height } = await getImageSize(bytes);
-    handOffImage(bytes, width, height);
+    openImageInEditor(bytes, width, height);
   } catch (e) {
     logError("EditorLayout:handleImageFile", e);
   }
@@ -81,7 +72,7 @@ export function EditorLayout() {
   };
 
   const onWindowCapture = useCallback((bytes: Uint8Array, width: number, height: number) => {
-    handOffImage(bytes, width, height, { keepCrop: true });
+    openImageInEditor(bytes, width, height, { keepCrop: true });
   }, []);
 
   const onFullscreenCapture = useCallback(async (target: MonitorTarget, continuation: CaptureContinuation) => {
@@ -90,7 +81,7 @@ export function EditorLayout() {
         ? await captureFullscreenByMode("all", continuation)
         : await withMainWindowHidden(() => captureMonitorBytes(continuation, target));
     const { width, height } = await getImageSize(bytes);
-    handOffImage(bytes, width, height);
+    openImageInEditor(bytes, width, height);
   }, []);
 
   return (

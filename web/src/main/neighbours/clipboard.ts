@@ -1,10 +1,9 @@
-// The clipboard transfer as the capture flow uses it.
-import { invoke, invokePlugin } from "../../native";
+// The clipboard as the capture flow uses it: images through the pages'
+// clipboard client (failures reject with its ClipboardCopyError), text
+// through the clipboard plugin.
+import { invokePlugin } from "../../native";
 
-/** Puts a PNG (Base64 text) on the clipboard through the core's helper process. */
-export function copyImageToClipboard(base64Data: string): Promise<unknown> {
-  return invoke("copy_image_to_clipboard", { base64Data });
-}
+export { copyImageToClipboard, ClipboardCopyError } from "../../clipboard";
 
 export function writeClipboardText(text: string): Promise<unknown> {
   return invokePlugin("clipboard-manager", "write_text", { text });

@@ -1,5 +1,12 @@
 import "@testing-library/jest-dom/vitest";
-import { afterEach } from "vitest";
+import { afterEach, vi } from "vitest";
+
+// Konva draws on a real canvas, which jsdom lacks: page tests get a bare box
+// where the stage would be, and the stage itself is checked in the web view.
+vi.mock("../editor/canvas/EditorCanvas", () => ({
+  EditorCanvas: () => null,
+  EditorCanvasHost: () => <div data-testid="editor-canvas" />,
+}));
 
 // Suites that ask for the node environment have no DOM to prepare.
 if (typeof window !== "undefined") {
