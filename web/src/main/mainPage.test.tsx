@@ -30,6 +30,7 @@ beforeEach(() => {
   mock = installMockBridge("main");
   mock.on("check_screen_permission", () => true);
   mock.on("check_accessibility_permission", () => true);
+  mock.on("get_monitors", () => []);
   URL.createObjectURL = vi.fn(() => "blob:image");
   URL.revokeObjectURL = vi.fn();
   useImageStore.setState({ imageUrl: null, originalWidth: 0, originalHeight: 0 });
@@ -108,6 +109,8 @@ describe("layout", () => {
   async function ready() {
     render(<MainApp />);
     await screen.findByTestId("empty-state");
+    // The layout's listeners are installed by effects that may run after the paint.
+    await act(async () => undefined);
   }
 
   function drag(type: string, init: { types?: string[]; files?: File[] }) {
@@ -140,6 +143,17 @@ describe("layout", () => {
     await act(async () => undefined);
     expect(getImageSize).not.toHaveBeenCalled();
     expect(useImageStore.getState().imageUrl).toBeNull();
+
+    // A drop an inner target has taken (its default prevented) hides the overlay and loads nothing here.
+    drag("dragenter", { types: ["Files"] });
+    const claimed = new Event("drop", { bubbles: true, cancelable: true });
+    Object.defineProperty(claimed, "dataTransfer", { value: { types: ["Files"], files: [second] } });
+    const target = screen.getByTestId("canvas-box");
+    target.addEventListener("drop", (e) => e.preventDefault(), { once: true });
+    act(() => void target.dispatchEvent(claimed));
+    expect(screen.queryByTestId("drop-overlay")).toBeNull();
+    await act(async () => undefined);
+    expect(getImageSize).not.toHaveBeenCalled();
 
     drag("dragenter", { types: ["text/plain"] });
     expect(screen.queryByTestId("drop-overlay")).toBeNull();

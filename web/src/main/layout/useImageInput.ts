@@ -38,9 +38,13 @@ export function useImageInput(load: (file: File) => void): boolean {
       }
     };
     const onDrop = (e: DragEvent) => {
+      // A drop target inside the page (the background image well) that took
+      // the file keeps it: it must not also replace the screenshot.
+      const claimed = e.defaultPrevented;
       swallow(e);
       depth.current = 0;
       setDraggingFile(false);
+      if (claimed) return;
       const file = e.dataTransfer?.files?.[0];
       if (file && isAcceptedImageFile(file)) loadRef.current(file);
     };
