@@ -15,6 +15,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "lib"))
 
 from app import App, wait_for, window_geometry, xwininfo_tree  # noqa: E402
+from pixels import Rgb, near  # noqa: E402
 from sni_watcher import SniWatcher  # noqa: E402
 
 ARTIFACTS = os.environ.get("QUORVANE_E2E_ARTIFACTS", os.path.join(os.environ["HOME"], "screenshots"))
@@ -49,6 +50,7 @@ def shot(app, name):
     path = os.path.join(ARTIFACTS, name)
     app.session.screenshot(path)
     print("screenshot", path)
+    return path
 
 
 def main_visible(app):
@@ -166,7 +168,13 @@ def check_tray_window_capture(app, watcher, item, previous):
     assert image["rgb"] == [170, 0, 0], image
     wait_for(lambda: ok(app.invoke("capture_status")) is None, 10, what="session released")
     assert not app.js("return !!document.querySelector('[data-testid=\"window-picker\"]');")
-    shot(app, "main-window-captured.png")
+    # The stage draws it: the middle of the canvas box is the middle of the fitted capture.
+    time.sleep(0.5)
+    path = shot(app, "main-window-captured.png")
+    left, top, w, h = app.js("const r = document.querySelector('[data-testid=\"canvas-box\"]').getBoundingClientRect();"
+                             " return [r.left, r.top, r.width, r.height];")
+    centre = Rgb(path).at(round(left + w / 2), round(top + h / 2))
+    assert near(centre, (170, 0, 0)), centre
     print("tray capture window: window picker, red test window in the editor, session released")
 
 
