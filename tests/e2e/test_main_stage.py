@@ -70,7 +70,8 @@ class MainStage:
         return self.app.session.execute(body, *args)
 
     def box(self):
-        return self.js("const r = %s.getBoundingClientRect(); return [r.left, r.top, r.width, r.height];" % BOX)
+        rect = self.js("const r = %s.getBoundingClientRect(); return [r.left, r.top, r.width, r.height];" % BOX)
+        return [round(v) for v in rect]
 
     def prepare(self):
         """Minimal mode, the canvas box at 1200x800; reads the colour around the canvas."""
