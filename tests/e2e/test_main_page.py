@@ -7,7 +7,6 @@ against two test windows, each capture reaches the editor with the right size
 and colours, and the session is released."""
 
 import os
-import subprocess
 import sys
 import time
 
@@ -15,34 +14,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "lib"))
 
 from app import App, wait_for, window_geometry, xwininfo_tree  # noqa: E402
+from main_page import editor_image, ok, show_windows, store_setting, tray_click  # noqa: E402
 from pixels import Rgb, near  # noqa: E402
 from sni_watcher import SniWatcher  # noqa: E402
 
 ARTIFACTS = os.environ.get("QUORVANE_E2E_ARTIFACTS", os.path.join(os.environ["HOME"], "screenshots"))
 
-# The editor's current image (the bytes its stage draws): size and the colour at a point.
-PROBE = """
-const [x, y, done] = arguments;
-const url = document.querySelector('[data-editor-canvas]')?.dataset.imageUrl;
-if (!url) return done(null);
-const img = new Image();
-img.onerror = () => done(null);
-img.onload = () => {
-  const c = document.createElement('canvas');
-  c.width = img.naturalWidth; c.height = img.naturalHeight;
-  const ctx = c.getContext('2d');
-  ctx.drawImage(img, 0, 0);
-  const p = ctx.getImageData(x, y, 1, 1).data;
-  done({src: url, width: img.naturalWidth, height: img.naturalHeight, rgb: [p[0], p[1], p[2]]});
-};
-img.src = url;
-"""
-
-
-def ok(answer):
-    status, value = answer
-    assert status == "ok", value
-    return value
 
 
 def shot(app, name):
@@ -57,28 +34,10 @@ def main_visible(app):
     return ok(app.invoke("plugin:window|is_visible")) is True
 
 
-def show_windows(specs):
-    proc = subprocess.Popen([os.environ["SCREEN_TEST_WINDOWS"]] + specs, stdin=subprocess.PIPE,
-                            stdout=subprocess.PIPE, text=True)
-    ids = [int(proc.stdout.readline(), 0) for _ in specs]
-    assert proc.stdout.readline().strip() == "ready"
-    return proc, ids
-
-
-def editor_image(app, x, y, previous=None):
-    def probe():
-        found = app.session.execute_async(PROBE, x, y)
-        return found if found and found["src"] != previous else None
-    return wait_for(probe, 20, what="the capture in the editor")
-
-
 def set_theme(app, theme):
     """Stores the theme the way the settings do and reloads the page, which applies it at start."""
-    app.js("const key = 'quorvane-settings'; const v = JSON.parse(localStorage.getItem(key)) || {state: {}, version: 16};"
-           "v.state.theme = arguments[0]; localStorage.setItem(key, JSON.stringify(v));"
-           "window.__beforeReload = true; location.reload();", theme)
-    wait_for(lambda: app.js("return !window.__beforeReload && document.readyState === 'complete' &&"
-                            " !!document.querySelector('[data-testid=\"empty-state\"]');"), 15, what="reloaded page")
+    store_setting(app, "theme", theme)
+    wait_for(lambda: app.js("return !!document.querySelector('[data-testid=\"empty-state\"]');"), 15, what="empty state")
     dark = app.js("return document.documentElement.classList.contains('dark');")
     assert dark is (theme == "dark"), (theme, dark)
     time.sleep(0.5)
@@ -118,12 +77,6 @@ def check_fresh_start_shows_empty_state(app):
     app.js("document.body.dispatchEvent(new DragEvent('drop', {bubbles: true, cancelable: true,"
            " dataTransfer: new DataTransfer()}));")
     print("fresh start: main shown with the empty state")
-
-
-def tray_click(watcher, item, label_prefix):
-    entries = wait_for(lambda: watcher.menu_entries(item), 10, what="tray menu")
-    entry = next(cid for cid, label in entries if label.startswith(label_prefix))
-    watcher.click(item, entry)
 
 
 def check_tray_screen_capture(app, watcher, item):

@@ -18,18 +18,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "lib"))
 
 from app import App, screenshot_root, wait_for, xwininfo_tree  # noqa: E402
+from main_page import ok, xdotool  # noqa: E402
 
 SHOTS = os.environ.get("QUORVANE_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots", "overlay"))
-
-
-def ok(answer):
-    status, value = answer
-    assert status == "ok", value
-    return value
-
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *args], check=True)
 
 
 def png_pixel(data, x, y):

@@ -1,0 +1,67 @@
+"""Helpers of the end-to-end checks that drive the main page: command answers,
+the editor's current image, test windows, the tray menu and the pointer."""
+
+import os
+import subprocess
+
+from app import wait_for
+
+# The editor's current image (the bytes its stage draws): size and the colour at a point.
+_PROBE = """
+const [x, y, done] = arguments;
+const url = document.querySelector('[data-editor-canvas]')?.dataset.imageUrl;
+if (!url) return done(null);
+const img = new Image();
+img.onerror = () => done(null);
+img.onload = () => {
+  const c = document.createElement('canvas');
+  c.width = img.naturalWidth; c.height = img.naturalHeight;
+  const ctx = c.getContext('2d');
+  ctx.drawImage(img, 0, 0);
+  const p = ctx.getImageData(x, y, 1, 1).data;
+  done({src: url, width: img.naturalWidth, height: img.naturalHeight, rgb: [p[0], p[1], p[2]]});
+};
+img.src = url;
+"""
+
+
+def ok(answer):
+    status, value = answer
+    assert status == "ok", value
+    return value
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True)
+
+
+def editor_image(app, x, y, previous=None):
+    """Waits for an editor image other than `previous` (its object URL); answers its size, colour at (x, y) and URL."""
+    def probe():
+        found = app.session.execute_async(_PROBE, x, y)
+        return found if found and found["src"] != previous else None
+    return wait_for(probe, 20, what="the capture in the editor")
+
+
+def show_windows(specs):
+    """Opens the test windows ("title x y w h rrggbb m" each); answers the helper process and the window ids."""
+    proc = subprocess.Popen([os.environ["SCREEN_TEST_WINDOWS"]] + specs, stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, text=True)
+    ids = [int(proc.stdout.readline(), 0) for _ in specs]
+    assert proc.stdout.readline().strip() == "ready"
+    return proc, ids
+
+
+def tray_click(watcher, item, label_prefix):
+    entries = wait_for(lambda: watcher.menu_entries(item), 10, what="tray menu")
+    entry = next(cid for cid, label in entries if label.startswith(label_prefix))
+    watcher.click(item, entry)
+
+
+def store_setting(app, name, value):
+    """Stores one user setting the way the settings do and reloads the page, which reads it at start."""
+    app.js("const key = 'quorvane-settings'; const v = JSON.parse(localStorage.getItem(key)) || {state: {}, version: 16};"
+           "v.state[arguments[0]] = arguments[1]; localStorage.setItem(key, JSON.stringify(v));"
+           "window.__beforeReload = true; location.reload();", name, value)
+    wait_for(lambda: app.js("return !window.__beforeReload && document.readyState === 'complete' &&"
+                            " !!document.querySelector('[data-testid=\"canvas-box\"]');"), 15, what="reloaded page")
