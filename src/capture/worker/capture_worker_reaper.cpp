@@ -12,8 +12,6 @@ namespace qv::capture {
 
 inline constexpr std::string_view kCaptureReaperThreadName = "quorvane-capture-reaper";
 inline constexpr auto kReaperPass = std::chrono::milliseconds(5);
-// Only so the thread notices its registry is gone.
-inline constexpr auto kIdleRecheck = std::chrono::milliseconds(1000);
 
 void CaptureWorkerRegistry::start_reaper() {
   std::weak_ptr<CaptureWorkerRegistry> weak = weak_from_this();
@@ -29,9 +27,10 @@ void CaptureWorkerRegistry::start_reaper() {
           registry->reap_once();
           idle = registry->counts().live == 0;
         }
-        // With nothing live there is nothing to join until the next admission.
+        // With nothing live there is nothing to join until the next admission
+        // (or the registry's end, which rings too).
         if (idle) {
-          wake->wait_for(kIdleRecheck);
+          wake->wait();
         } else {
           std::this_thread::sleep_for(kReaperPass);
         }

@@ -12,6 +12,9 @@ std::shared_ptr<CaptureWorkerRegistry> CaptureWorkerRegistry::create(Options opt
   return registry;
 }
 
+// Wakes an idle reaper so it finds its registry gone and ends.
+CaptureWorkerRegistry::~CaptureWorkerRegistry() { reaper_wake_->ring(); }
+
 PoisonableMutex::Guard CaptureWorkerRegistry::lock() {
   auto guard = mutex_.lock();
   if (guard.was_poisoned()) poisoned_.store(true);

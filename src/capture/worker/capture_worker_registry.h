@@ -96,6 +96,7 @@ class CaptureWorkerRegistry : public std::enable_shared_from_this<CaptureWorkerR
   // Poisons the mutex the way a faulting holder would (fault-injection tests).
   void poison_for_testing();
 
+  ~CaptureWorkerRegistry();
   CaptureWorkerRegistry(const CaptureWorkerRegistry&) = delete;
   CaptureWorkerRegistry& operator=(const CaptureWorkerRegistry&) = delete;
 

@@ -1,9 +1,9 @@
 #pragma once
 // Lets the reaper sleep while no worker is live instead of waking every pass:
 // an app idle in the tray should cost no CPU. Admission rings it; a ring that
-// comes before the reaper starts waiting is kept, so none is lost.
+// comes before the reaper starts waiting is kept, so none is lost. The
+// registry rings it once more as it goes, so the reaper can end.
 
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -19,10 +19,10 @@ class ReaperWake {
     cv_.notify_one();
   }
 
-  // Returns when rung (clearing the ring) or after `limit`.
-  void wait_for(std::chrono::milliseconds limit) {
+  // Returns once rung, clearing the ring.
+  void wait() {
     std::unique_lock<std::mutex> guard(mutex_);
-    cv_.wait_for(guard, limit, [this] { return rung_; });
+    cv_.wait(guard, [this] { return rung_; });
     rung_ = false;
   }
 
