@@ -3,7 +3,8 @@
 
 It makes a CA and a certificate for 127.0.0.1 in a fresh directory, and a
 second, unrelated CA. Its first line on stdout is JSON with the port and both
-CA files; after that it writes one JSON line per request it received. What it
+CA files; after that it writes one JSON line per request it received, before
+answering it. What it
 answers is chosen by the request path:
 
   /ok/...                 200 with an upload reply
@@ -189,9 +190,13 @@ def main():
     context.load_cert_chain(crt, key)
     server.socket = context.wrap_socket(server.socket, server_side=True)
     log({"port": server.server_port, "ca": ca_crt, "other_ca": other_crt, "dir": directory})
-    # Ends with its parent: stdin closes when the test process goes.
+    # A "sync" line on stdin is answered by a {"sync": true} line on stdout,
+    # after every request logged before it. Ends with its parent: stdin
+    # closes when the test process goes.
     def wait_for_parent():
-        sys.stdin.read()
+        for line in sys.stdin:
+            if line.strip() == "sync":
+                log({"sync": True})
         shutil.rmtree(directory, ignore_errors=True)
         os._exit(0)
     threading.Thread(target=wait_for_parent, daemon=True).start()

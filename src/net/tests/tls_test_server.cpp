@@ -93,7 +93,11 @@ Status LoopbackHttpsServer::start() {
       Json entry = Json::parse(l, nullptr, false);
       if (entry.is_discarded()) continue;
       std::lock_guard lock(mutex_);
-      requests_.push_back(std::move(entry));
+      if (entry.contains("sync")) {
+        ++syncs_seen_;
+      } else {
+        requests_.push_back(std::move(entry));
+      }
       arrived_.notify_all();
     }
   });
@@ -108,7 +112,17 @@ std::string LoopbackHttpsServer::url(const std::string& path) const {
 }
 
 std::vector<Json> LoopbackHttpsServer::requests() const {
-  std::lock_guard lock(mutex_);
+  // The server's log reaches us through a pipe and a reader thread, so a
+  // reply can arrive before the line that logged its request. A sync marker
+  // the server writes after all lines logged so far closes that gap.
+  uint64_t want = 0;
+  {
+    std::lock_guard lock(mutex_);
+    want = ++syncs_asked_;
+  }
+  bool asked = ::write(stdin_fd_, "sync\n", 5) == 5;
+  std::unique_lock lock(mutex_);
+  if (asked) arrived_.wait_for(lock, std::chrono::seconds(10), [&] { return syncs_seen_ >= want; });
   return requests_;
 }
 

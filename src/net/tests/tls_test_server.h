@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,7 +26,9 @@ class LoopbackHttpsServer {
   const std::string& other_ca_file() const { return other_ca_; }
   std::string url(const std::string& path) const;
 
-  // The requests seen so far: {method, path, time, headers, length, body}.
+  // Every request the server has logged so far: {method, path, time,
+  // headers, length, body}. The server logs a request before it answers, so
+  // once a client has its reply, its requests are in the list.
   std::vector<Json> requests() const;
   // Waits until at least n requests arrived or the time ran out.
   std::vector<Json> wait_for_requests(size_t n, std::chrono::milliseconds limit) const;
@@ -43,6 +46,8 @@ class LoopbackHttpsServer {
   mutable std::mutex mutex_;
   mutable std::condition_variable arrived_;
   std::vector<Json> requests_;
+  mutable uint64_t syncs_asked_ = 0;
+  uint64_t syncs_seen_ = 0;
 };
 
 // A loopback port with nothing listening on it.

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <future>
+#include <latch>
 #include <mutex>
 #include <memory>
 #include <stdexcept>
@@ -62,20 +65,30 @@ TEST(ThreadPoolRuntime, AThrowingTaskLeavesTheThreadServing) {
 }
 
 TEST(ThreadPoolRuntime, ATaskMayDropTheLastHandleOfTheRuntime) {
-  // The application (which owns the runtime) can end inside one of its tasks.
+  // The application (which owns the runtime) can end inside one of its tasks:
+  // the runtime then shuts down from one of its own threads, which must
+  // neither join itself nor outlive the task.
   for (bool blocking : {false, true}) {
     auto runtime = std::make_shared<ThreadPoolRuntime>(2);
-    std::atomic<bool> done{false};
-    auto task = [keep = runtime, &done]() mutable {
-      keep.reset();  // the last handle: shuts down from inside its own thread
-      done = true;
+    std::weak_ptr<ThreadPoolRuntime> weak = runtime;
+    // Shared with the task, which may outlive a failed wait below.
+    auto others_dropped = std::make_shared<std::latch>(1);
+    auto gone = std::make_shared<std::promise<bool>>();
+    std::future<bool> ended = gone->get_future();
+    auto task = [keep = runtime, weak, others_dropped, gone]() mutable {
+      others_dropped->wait();
+      keep.reset();  // the last handle
+      gone->set_value(weak.expired());
     };
     if (blocking)
       runtime->spawn_blocking(std::move(task));
     else
       runtime->spawn(std::move(task));
     runtime.reset();
-    while (!done) std::this_thread::yield();
+    others_dropped->count_down();
+    ASSERT_EQ(ended.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "the task never finished dropping the runtime" << (blocking ? " (blocking)" : "");
+    EXPECT_TRUE(ended.get()) << "the runtime outlived its last handle" << (blocking ? " (blocking)" : "");
   }
 }
 

@@ -39,11 +39,13 @@ class Protocol : public ::testing::Test {
 
   // Runs the command on its own thread and steps its clock; the real reaper
   // files workers meanwhile.
+  // `started`, when given, holds the clock until it is true: a worker asked
+  // to stop before its thread first runs ends without running its body.
   template <class R>
-  R drive(std::function<R()> command, Time time) {
+  R drive(std::function<R()> command, Time time, std::function<bool()> started = {}) {
     auto future = std::async(std::launch::async, std::move(command));
     while (future.wait_for(0s) != std::future_status::ready) {
-      bool may_advance = time == Time::Freely || registry->counts().live == 0;
+      bool may_advance = (time == Time::Freely && (!started || started())) || registry->counts().live == 0;
       if (may_advance && clock.sleepers() > 0) {
         clock.advance(time == Time::Freely ? 100ms : 5ms);
       } else {
@@ -54,12 +56,12 @@ class Protocol : public ::testing::Test {
   }
 
   Result<std::string> window_list(std::function<Content(const CaptureWorkerStopFlag&)> body,
-                                  Time time = Time::UntilFiled) {
+                                  Time time = Time::UntilFiled, std::function<bool()> started = {}) {
     return drive<Result<std::string>>(
         [&] {
           return run_unbound_capture<std::string>(registry, "Loading window list", 8s, kWindowList, body, clock);
         },
-        time);
+        time, std::move(started));
   }
 };
 
@@ -94,14 +96,15 @@ TEST_F(Protocol, SecondJobOfABusyFamilyIsRefusedUntilTheFirstIsReleased) {
 
 TEST_F(Protocol, UnboundTimeOutThatNeverEndsIsReclaimedByTheNextJob) {
   std::latch finish(1);
-  std::atomic<bool> saw_stop{false};
+  std::atomic<bool> running{false}, saw_stop{false};
   auto timed_out = window_list(
       [&](const CaptureWorkerStopFlag& stop) {
+        running = true;
         finish.wait();  // ignores its stop flag past both deadlines
         saw_stop = stop.requested();
         return Content(std::string("late"));
       },
-      Time::Freely);
+      Time::Freely, [&] { return running.load(); });
   auto id = registry->worker_for_family(kWindowList);
   ASSERT_TRUE(id);
   EXPECT_EQ(timed_out.error(),
@@ -294,6 +297,8 @@ TEST_F(SessionProtocol, TimeOutParksTheWorkerWithItsSession) {
       Time::Freely);
   EXPECT_EQ(refused.error(), "InvalidTransition { from: Annotating, next: PendingIndeterminate }");
   second_finish.count_down();
+  // The worker still reads the latch on its way out; it must be gone first.
+  EXPECT_TRUE(eventually([&] { return registry->counts().live == 0; }));
 }
 
 TEST_F(SessionProtocol, FailureIsSettledAndKeepsTheBodysText) {
