@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 #include "image/png.h"
@@ -28,28 +29,44 @@ struct Strip {
   bool ok = false;
 };
 
+// Deflates straight from the image's rows (a filter byte, then the row), so
+// no filtered copy of the image is made: at screen sizes that copy's fresh
+// memory cost more than the compression.
 void compress_strip(const RgbaImage& image, Strip& strip) {
-  size_t row_bytes = size_t(image.width) * 4;
-  std::vector<uint8_t> raw((row_bytes + 1) * strip.rows);
-  for (uint32_t r = 0; r < strip.rows; ++r) {
-    uint8_t* line = raw.data() + r * (row_bytes + 1);
-    line[0] = 0;
-    std::memcpy(line + 1, image.row(strip.first_row + r), row_bytes);
-  }
-  strip.raw_length = raw.size();
-  strip.adler = adler32(adler32(0, nullptr, 0), raw.data(), uInt(raw.size()));
+  const size_t row_bytes = size_t(image.width) * 4;
+  static const uint8_t kFilterNone = 0;
+  strip.raw_length = (row_bytes + 1) * strip.rows;
+  if (row_bytes > std::numeric_limits<uInt>::max()) return;  // beyond one zlib call; never a screen
 
-  if (raw.size() > (size_t(1) << 31)) return;  // beyond one zlib call; never a screen
   z_stream zs{};
   if (deflateInit2(&zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
-  strip.deflated.resize(deflateBound(&zs, raw.size()) + 16);
-  zs.next_in = raw.data();
-  zs.avail_in = uInt(raw.size());
-  zs.next_out = strip.deflated.data();
-  zs.avail_out = uInt(strip.deflated.size());
-  int rc = deflate(&zs, strip.last ? Z_FINISH : Z_SYNC_FLUSH);
-  strip.ok = strip.last ? rc == Z_STREAM_END : (rc == Z_OK && zs.avail_in == 0);
-  strip.deflated.resize(zs.total_out);
+  uLong adler = adler32(0, nullptr, 0);
+  uint8_t chunk[1 << 16];
+  bool ok = true, ended = false;
+  // Feeds one input span and keeps the output; `flush` only with the last.
+  auto feed = [&](const uint8_t* data, size_t length, int flush) {
+    zs.next_in = const_cast<Bytef*>(data);
+    zs.avail_in = uInt(length);
+    do {
+      zs.next_out = chunk;
+      zs.avail_out = sizeof chunk;
+      int rc = deflate(&zs, flush);
+      if (rc == Z_STREAM_ERROR) return false;
+      strip.deflated.insert(strip.deflated.end(), chunk, chunk + (sizeof chunk - zs.avail_out));
+      if (rc == Z_STREAM_END) return ended = true;
+    } while (zs.avail_out == 0 || zs.avail_in > 0);
+    return true;
+  };
+  strip.deflated.reserve(row_bytes * strip.rows / 8);
+  for (uint32_t r = 0; r < strip.rows && ok; ++r) {
+    const uint8_t* row = image.row(strip.first_row + r);
+    adler = adler32(adler32(adler, &kFilterNone, 1), row, uInt(row_bytes));
+    ok = feed(&kFilterNone, 1, Z_NO_FLUSH) && feed(row, row_bytes, Z_NO_FLUSH);
+  }
+  // The strip ends on a byte boundary (or ends the stream).
+  if (ok) ok = feed(nullptr, 0, strip.last ? Z_FINISH : Z_SYNC_FLUSH);
+  strip.adler = adler;
+  strip.ok = ok && zs.avail_in == 0 && ended == strip.last;
   deflateEnd(&zs);
 }
 
@@ -136,7 +153,6 @@ bool write_png(Sink& sink, const RgbaImage& image, std::vector<Strip>* strips) {
 Result<std::vector<uint8_t>> encode_png(const RgbaImage& image) {
   if (!image.complete()) return Err_text("Image buffer is smaller than its dimensions");
   std::vector<uint8_t> out;
-  out.reserve(size_t(image.width) * image.height * 4 + 1024);
   Sink sink{&out, {}};
   if (image.empty()) {
     // libpng refuses the header with its own text.
@@ -144,8 +160,12 @@ Result<std::vector<uint8_t>> encode_png(const RgbaImage& image) {
     return Err_text("PNG image has no pixels");
   }
   std::vector<Strip> strips = compress_strips(image);
-  for (const auto& s : strips)
+  size_t total = 1024;
+  for (const auto& s : strips) {
     if (!s.ok) return Err_text("PNG compression failed");
+    total += s.deflated.size() + 12;
+  }
+  out.reserve(total);
   if (!write_png(sink, image, &strips)) return Err{std::move(sink.error)};
   return out;
 }
