@@ -18,6 +18,8 @@ namespace qv::net {
 namespace {
 
 using SteadyTime = std::chrono::steady_clock::time_point;
+// An hour: a post wakes the loop long before; the bound only keeps the wait finite.
+constexpr long kIdleWait = 3600L * 1000;
 
 // Loads the bundle the way the TLS layer will; a store that cannot be loaded
 // (or holds no certificate) means no client can verify anything.
@@ -102,7 +104,9 @@ class LoopCore {
 
       long curl_wait = -1;
       curl_multi_timeout(multi_, &curl_wait);
-      long wait = curl_wait < 0 ? 1000 : curl_wait;
+      // Idle (nothing in flight, no timer) the thread sleeps until a post
+      // wakes it: an app at rest should not tick once a second.
+      long wait = curl_wait >= 0 ? curl_wait : transfers_.empty() && timers_.empty() ? kIdleWait : 1000;
       if (!timers_.empty()) {
         auto until = std::chrono::duration_cast<std::chrono::milliseconds>(timers_.begin()->first -
                                                                            std::chrono::steady_clock::now());
