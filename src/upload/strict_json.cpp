@@ -27,14 +27,20 @@ std::optional<Json> parse_strict_json(std::string_view text, const ListedKey& li
     return parent.path + "/" + (parent.object ? parent.last_key : std::string("*"));
   };
   auto watch = [&](int /*depth*/, Json::parse_event_t event, Json& parsed) {
+    // The parser reads on after a refusal; every later event must cost nothing, or a deep
+    // reply would build one ever-longer path per level.
+    if (refused) return false;
     switch (event) {
       case Json::parse_event_t::object_start:
       case Json::parse_event_t::array_start: {
+        if (open.size() >= kMaxDepth) {
+          refused = true;
+          break;
+        }
         Frame frame;
         frame.object = event == Json::parse_event_t::object_start;
         frame.path = child_path();
         open.push_back(std::move(frame));
-        if (open.size() > kMaxDepth) refused = true;
         break;
       }
       case Json::parse_event_t::object_end:
