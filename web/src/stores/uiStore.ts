@@ -31,6 +31,8 @@ export interface UIFields {
   editPanelPosition: PanelAnchor;
   exportPanelPosition: PanelAnchor;
   autoHidePanels: boolean;
+  /** A pointer gesture is drawing on the canvas (not persisted). */
+  isDrawingActive: boolean;
   isOcrLoading: boolean;
   isOcrModalOpen: boolean;
   ocrResult: string | null;
@@ -67,6 +69,7 @@ export interface UIActions {
   setExportPanelOpen: (flag: boolean) => void;
   setLayerPanelOpen: (flag: boolean) => void;
   setAutoHidePanels: (flag: boolean) => void;
+  setDrawingActive: (flag: boolean) => void;
   startOcrLoading: () => void;
   setOcrResult: (text: string) => void;
   setOcrError: (text: string) => void;
@@ -106,6 +109,7 @@ export const initialUIFields: UIFields = {
   editPanelPosition: "bottom-right",
   exportPanelPosition: "bottom-left",
   autoHidePanels: true,
+  isDrawingActive: false,
   isOcrLoading: false,
   isOcrModalOpen: false,
   ocrResult: null,
@@ -201,6 +205,7 @@ export const useUIStore = create<UIState>()(
       setExportPanelOpen: (flag) => set({ isExportPanelOpen: flag }),
       setLayerPanelOpen: (flag) => set({ isLayerPanelOpen: flag }),
       setAutoHidePanels: (flag) => set({ autoHidePanels: flag }),
+      setDrawingActive: (flag) => set({ isDrawingActive: flag }),
       startOcrLoading: () => set({ isOcrLoading: true, ocrError: null }),
       setOcrResult: (text) => set({ ocrResult: text, ocrError: null, isOcrLoading: false }),
       setOcrError: (text) => set({ ocrError: text, ocrResult: null, isOcrLoading: false }),

@@ -1,3 +1,4 @@
+import { defaultCurveControlPoint as curveControlPoint } from "../../annotation-kit/model/geometry";
 import type { Annotation } from "./annotationTypes";
 
 /** The label after the largest one in the list; 1 when there is no number. */
@@ -34,15 +35,8 @@ export function cloneAnnotationWithOffset(
   return copy;
 }
 
-/** The control point of a freshly curved arrow: off the middle, a fifth of its length to the left. */
+/** The control point of a freshly curved arrow through the first two points. */
 export function defaultCurveControlPoint(points: readonly number[]): { x: number; y: number } {
   const [x1 = 0, y1 = 0, x2 = 0, y2 = 0] = points;
-  const mx = (x1 + x2) / 2;
-  const my = (y1 + y2) / 2;
-  const dx = x2 - x1;
-  const dy = y2 - y1;
-  const length = Math.hypot(dx, dy);
-  if (length === 0) return { x: mx, y: my };
-  const bend = length * 0.2;
-  return { x: mx - (dy / length) * bend, y: my + (dx / length) * bend };
+  return curveControlPoint(x1, y1, x2, y2);
 }

@@ -108,6 +108,17 @@ describe("FloatingPanel", () => {
     expect(isOpen()).toBe(false);
   });
 
+  it("drawing on the canvas closes an unpinned panel while auto-hide is on", () => {
+    const { unmount } = render(<Harness />);
+    act(() => useUIStore.setState({ isDrawingActive: true }));
+    expect(isOpen()).toBe(false);
+    unmount();
+    act(() => useUIStore.setState({ isDrawingActive: false }));
+    render(<Harness pinned />);
+    act(() => useUIStore.setState({ isDrawingActive: true }));
+    expect(isOpen()).toBe(true);
+  });
+
   it("pinning is remembered per panel", () => {
     render(<Harness />);
     fireEvent.click(screen.getByRole("button", { name: "Pin panel" }));

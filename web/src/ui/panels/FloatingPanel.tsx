@@ -62,6 +62,7 @@ export function FloatingPanel({
   const dy = defaultPosition?.y ?? 0;
   const autoHidePanels = useUIStore((s) => s.autoHidePanels);
   const isMinimalMode = useUIStore((s) => s.isMinimalMode);
+  const isDrawingActive = useUIStore((s) => s.isDrawingActive);
 
   const [pinned, setPinned] = useState(() => readPanelPinned(panelId));
   const [minimized, setMinimized] = useState(() => readPanelMinimized(panelId));
@@ -143,6 +144,11 @@ export function FloatingPanel({
       clearTimeout(hide);
     };
   }, [isOpen, pinned, autoHidePanels, hovered, interacting, isMinimalMode, countdown]);
+
+  // Drawing on the canvas puts an auto-hiding panel away at once.
+  useEffect(() => {
+    if (isOpen && isDrawingActive && autoHidePanels && !pinnedRef.current) onCloseRef.current();
+  }, [isOpen, isDrawingActive, autoHidePanels]);
 
   // Outside clicks close an unpinned panel; Escape closes it even when pinned.
   useEffect(() => {

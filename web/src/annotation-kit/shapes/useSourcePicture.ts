@@ -1,0 +1,43 @@
+// The document's screenshot as a decoded picture for the effects that
+// filter it: the document's own element, else one loaded from its URL.
+import { useEffect, useState } from "react";
+import { useStore } from "zustand";
+import type { AnnotationDocumentStore } from "../../editor/document/annotationDocument";
+
+export type PictureState = { picture: HTMLImageElement | null; ready: boolean };
+
+function isDecoded(img: HTMLImageElement): boolean {
+  return img.complete && img.naturalWidth > 0;
+}
+
+export function useSourcePicture(store: AnnotationDocumentStore): PictureState & { objectUrl: string; element: HTMLImageElement | null } {
+  const element = useStore(store, (d) => d.source.imageElement);
+  const objectUrl = useStore(store, (d) => d.source.objectUrl);
+  const [loaded, setLoaded] = useState<PictureState>({ picture: null, ready: false });
+
+  useEffect(() => {
+    const img = element ?? (objectUrl ? Object.assign(new Image(), { crossOrigin: "anonymous" }) : null);
+    if (!img) {
+      setLoaded({ picture: null, ready: false });
+      return;
+    }
+    if (isDecoded(img)) {
+      setLoaded({ picture: img, ready: true });
+      return;
+    }
+    let current = true;
+    setLoaded({ picture: img, ready: false });
+    const onLoad = () => current && setLoaded({ picture: img, ready: isDecoded(img) });
+    const onError = () => current && setLoaded({ picture: img, ready: false });
+    img.addEventListener("load", onLoad);
+    img.addEventListener("error", onError);
+    if (!element) img.src = objectUrl;
+    return () => {
+      current = false;
+      img.removeEventListener("load", onLoad);
+      img.removeEventListener("error", onError);
+    };
+  }, [element, objectUrl]);
+
+  return { ...loaded, objectUrl, element };
+}
