@@ -18,3 +18,4 @@ export { decideEditorKey, type EditorKeyAction, type EditorKeyState } from "./mo
 export { reshapeCropToRatio, CROP_ASPECT_RATIOS } from "./model/cropRatio";
 export { transformEndPatch, calloutResizePatch } from "./model/transformEnd";
 export { installAnnotationKit } from "./install";
+export { ToolIcon, CopyIcon, QUICK_MARKUP_ICONS } from "./icons";
