@@ -3,6 +3,7 @@ import { createRoot } from "react-dom/client";
 import "../i18n";
 import { flushSupportTraceQueue, recordSupportTrace } from "../lib/supportTrace";
 import "../styles/index.css";
+import "../styles/fonts.css";
 import { MainApp } from "./MainApp";
 
 const HEARTBEAT_MS = 5_000;
