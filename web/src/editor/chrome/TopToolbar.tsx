@@ -1,7 +1,9 @@
 // The row above the canvas: captures, QR and pin, clear, undo and redo,
 // the panel toggles, text recognition, about and settings.
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { useClipboardImageCapability } from "../../clipboard/useClipboardImageCapability";
+import { emit } from "../../native";
 import { useUIStore } from "../../stores/uiStore";
 import { classNames } from "../../ui";
 import { toast } from "../../ui/toast";
@@ -57,17 +59,7 @@ export function TopToolbar({ onCapture, onCaptureFullscreen, captureError, platf
   const selectedText = useTextSelectionStore((s) => s.selectedText);
   const [fullBusy, setFullBusy] = useState(false);
   const [scanningQr, setScanningQr] = useState(false);
-  const [markup, setMarkup] = useState(false);
-
-  useEffect(() => {
-    let live = true;
-    editorNeighbours()
-      .markupSupported()
-      .then((ok) => live && setMarkup(ok), () => undefined);
-    return () => {
-      live = false;
-    };
-  }, []);
+  const markup = useClipboardImageCapability().supported;
 
   const full = () => {
     setFullBusy(true);
@@ -120,7 +112,7 @@ export function TopToolbar({ onCapture, onCaptureFullscreen, captureError, platf
         {t("region")}
       </button>
       {markup && (
-        <button type="button" className={BUTTON} disabled={fullBusy} title={t("markupDescription")} onClick={() => void editorNeighbours().emitMarkup().catch((e) => logError("TopToolbar:markup", e))}>
+        <button type="button" className={BUTTON} disabled={fullBusy} title={t("markupDescription")} onClick={() => void emit("hotkey-capture-markup").catch((e) => logError("TopToolbar:markup", e))}>
           {t("markup")}
         </button>
       )}

@@ -40,9 +40,6 @@ export interface EditorNeighbours {
   copyText: (text: string) => Promise<void>;
   /** Renders the canvas and opens it in a pin window. */
   pinScreenshot: () => Promise<void>;
-  emitMarkup: () => Promise<void>;
-  /** Whether the clipboard-image check supports quick markup here. */
-  markupSupported: () => Promise<boolean>;
 }
 
 const unavailable = () => Promise.reject(new Error("Not available"));
@@ -53,8 +50,6 @@ const none: EditorNeighbours = {
   scanQr: async () => null,
   copyText: unavailable,
   pinScreenshot: unavailable,
-  emitMarkup: unavailable,
-  markupSupported: async () => false,
 };
 
 let installed: EditorNeighbours = none;
