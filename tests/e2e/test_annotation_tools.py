@@ -34,7 +34,7 @@ def noise_png():
 class Editor(Checks):
     def __init__(self, app):
         super().__init__(app, SHOTS)
-        self.origin = None
+        self.window = self.origin = None
 
     def api(self, name, *args):
         return self.js("return window.__editorStage[arguments[0]](...arguments[1])", name, list(args))
@@ -73,14 +73,16 @@ class Editor(Checks):
 
     def double_click(self, x, y):
         """Real X input: the driver's synthetic clicks can land too far apart to pair."""
-        if self.origin is None:
-            self.js("window.__lastMove = null; document.addEventListener('mousemove', (ev) => "
-                    "window.__lastMove = [ev.clientX, ev.clientY], true)")
-            subprocess.run(["xdotool", "mousemove", "700", "500"], check=True)
-            subprocess.run(["xdotool", "mousemove", "701", "501"], check=True)
+        if self.window is None:
+            self.js("window.__lastMove = null;"
+                    "document.addEventListener('mousemove', (ev) => window.__lastMove = [ev.clientX, ev.clientY], true)")
+            self.window = wait_for(fixture_window, what="the fixture window")
+            subprocess.run(["xdotool", "windowraise", self.window], check=True)
+            subprocess.run(["xdotool", "mousemove", "--window", self.window, "300", "300"], check=True)
+            subprocess.run(["xdotool", "mousemove", "--window", self.window, "301", "301"], check=True)
             seen = wait_for(lambda: self.js("return window.__lastMove"), what="the pointer to reach the page")
-            self.origin = (701 - seen[0], 501 - seen[1])
-        subprocess.run(["xdotool", "mousemove", str(self.origin[0] + x), str(self.origin[1] + y),
+            self.origin = (301 - seen[0], 301 - seen[1])
+        subprocess.run(["xdotool", "mousemove", "--window", self.window, str(self.origin[0] + x), str(self.origin[1] + y),
                         "click", "--repeat", "2", "--delay", "60", "1"], check=True)
         self.settle()
 
@@ -101,6 +103,16 @@ class Editor(Checks):
         self.api("clearAnnotations")
         self.api("tool", tool)
         self.settle()
+
+
+def fixture_window():
+    """The visible 1440x900 top-level window the fixture was opened in."""
+    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""], capture_output=True, text=True).stdout.split()
+    for wid in ids:
+        geometry = subprocess.run(["xdotool", "getwindowgeometry", wid], capture_output=True, text=True).stdout
+        if "1440x900" in geometry:
+            return wid
+    return None
 
 
 ESCAPE = "\ue00c"
