@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import "../i18n";
 import { useUIStore } from "../stores/uiStore";
@@ -28,6 +28,7 @@ File.prototype.arrayBuffer ??= function (this: File) {
 
 beforeEach(() => {
   mock = installMockBridge("main");
+  mock.on("clipboard_image_capability", () => ({ supported: false }));
   mock.on("check_screen_permission", () => true);
   mock.on("check_accessibility_permission", () => true);
   mock.on("get_monitors", () => []);
@@ -216,7 +217,7 @@ describe("layout", () => {
   it("starts a capture from the empty state's buttons", async () => {
     mock.on("acquire_capture", () => ({ status: "captureBusy", windowLabel: null }));
     await ready();
-    fireEvent.click(screen.getByRole("button", { name: /Region/ }));
+    fireEvent.click(within(screen.getByTestId("empty-state")).getByRole("button", { name: /Region/ }));
     await waitFor(() => expect(mock.argsOf("acquire_capture")).toMatchObject({ action: "region" }));
   });
 });

@@ -7,6 +7,8 @@ vi.mock("../editor/canvas/EditorCanvas", () => ({
   EditorCanvas: () => null,
   EditorCanvasHost: () => <div data-testid="editor-canvas" />,
 }));
+// The stage's annotation slots draw with Konva too.
+vi.mock("../annotation-kit/install", () => ({ installAnnotationKit: () => undefined }));
 
 // Suites that ask for the node environment have no DOM to prepare.
 if (typeof window !== "undefined") {

@@ -4,7 +4,6 @@
 import { useCropStore } from "../../editor/crop/cropStore";
 import { useAnnotationStore } from "../../editor/document/annotationStore";
 import { useImageStore } from "../../editor/image/imageStore";
-import { BackgroundSection } from "../../editor/panels/BackgroundSection";
 import type { EditorStage } from "./editorExport";
 
 export { useImageStore } from "../../editor/image/imageStore";
@@ -26,7 +25,5 @@ export function getStage(): EditorStage | null {
   return useImageStore.getState().stageRef;
 }
 
-/** The Edit panel: the background section with its preset strip. */
-export function EditPanelContent() {
-  return <BackgroundSection />;
-}
+/** The Edit panel: crop and background sections, each folding. */
+export { EditPanelContent } from "../../editor/chrome";
