@@ -11,6 +11,7 @@
 #include "capture/session/commands.h"
 #include "clipboard/commands.h"
 #include "countdown/commands.h"
+#include "editor_outputs/output_commands.h"
 #include "overlay/commands.h"
 #include "screenshot/capture_commands.h"
 #include "screenshot/monitor_commands.h"
@@ -58,6 +59,17 @@ constexpr CommandRow kTable[] = {
     // countdown
     {"close_countdown_window", Mode::Blocking, countdown::close_countdown_window_arm},
     {"show_countdown_window", Mode::Blocking, countdown::show_countdown_window_arm},
+
+    // editor outputs: saved files, WebP, pins, the capture thumbnail. A save's
+    // byte array is read as a stream in its task; encodes and file writes stay
+    // off the thread that delivers the request.
+    {"close_all_pins", Mode::Sync, editor_outputs::close_all_pins_arm},
+    {"close_pin_window", Mode::Sync, editor_outputs::close_pin_window_arm},
+    {"convert_to_webp", Mode::Blocking, editor_outputs::convert_to_webp_arm},
+    {"get_pin_data", Mode::Sync, editor_outputs::get_pin_data_arm},
+    {"save_file", Mode::Blocking, editor_outputs::save_file_arm, command::ArgText::Streamed},
+    {"show_pin_window", Mode::Blocking, editor_outputs::show_pin_window_arm},
+    {"show_thumbnail_window", Mode::Sync, editor_outputs::show_thumbnail_window_arm},
 
     // overlay
     {"clear_screenshot_data", Mode::Sync, overlay::clear_screenshot_data_arm},

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "shell/app.h"
+#include "shell/bridge_payload.h"
 
 namespace qv::app {
 namespace {
@@ -13,6 +14,12 @@ namespace {
 // An arm that throws has a fault; its request is answered with the fault so
 // the page's call never hangs and nothing crosses the command boundary.
 void run_arm(const command::CommandRow& row, shell::Request& request) {
+  if (request.args_text && row.arg_text == command::ArgText::Decoded) {
+    auto args = shell::decode_invoke_args(*request.args_text);
+    request.args_text.reset();
+    if (!args.ok()) return request.responder.reject(Json(args.error()));
+    request.args = std::move(*args);
+  }
   try {
     row.arm(request);
   } catch (const std::exception& e) {

@@ -28,10 +28,16 @@ enum class Mode { Sync, Async, Blocking };
 // Blocking arm.
 using Arm = void (*)(shell::Request& request);
 
+// How an arm takes argument text that arrived too large to decode where it
+// arrived: decoded into the request by the dispatcher in the arm's task, or
+// left as text for an arm that reads it as a stream (a large byte array).
+enum class ArgText { Decoded, Streamed };
+
 struct CommandRow {
   std::string_view name;
   Mode mode;
   Arm arm;
+  ArgText arg_text = ArgText::Decoded;
 };
 
 // Error texts of the argument layer.

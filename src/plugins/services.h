@@ -76,6 +76,9 @@ class WindowExtras {
   virtual ~WindowExtras() = default;
   // Starts moving the window with the pointer (the button is held down).
   virtual Status start_dragging(shell::Window& window) = 0;
+  // Starts resizing from an edge or corner ("North", "SouthEast", ...) with the
+  // pointer, for windows without a frame of their own.
+  virtual Status start_resize_dragging(shell::Window& window, const std::string& direction) = 0;
   // "light", "dark", or nothing to follow the system.
   virtual Status set_theme(const std::optional<std::string>& theme) = 0;
 };

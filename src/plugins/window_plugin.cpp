@@ -75,6 +75,11 @@ class WindowPlugin final : public CommandPlugin {
     op("start_dragging", [this](Window& w, const command::Args&, Request& r) {
       on_main(r, [extras = extras_, &w] { return extras->start_dragging(w); });
     });
+    op("start_resize_dragging", [this](Window& w, const command::Args& a, Request& r) {
+      auto direction = a.get<std::string>("direction");
+      if (!direction.ok()) return r.responder.reject(direction.error());
+      on_main(r, [extras = extras_, &w, d = *direction] { return extras->start_resize_dragging(w, d); });
+    });
     // The theme is the application's: GTK has no per-window dark variant.
     on("set_theme", [this](Request& r) {
       command::Args a(r);

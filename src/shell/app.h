@@ -63,6 +63,10 @@ class App : public std::enable_shared_from_this<App> {
     return std::move(*out);
   }
 
+  // Whether transparent windows show what lies behind them (a compositor
+  // runs); without one their transparent parts are drawn black.
+  virtual bool transparency_available() { return true; }
+
   virtual TaskRuntime& runtime() = 0;
   virtual ResourceStore& resources() = 0;
   // The asset scope: pages may read regular files below dir (links

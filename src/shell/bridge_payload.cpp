@@ -61,6 +61,21 @@ Result<Json> decode_invoke_args(std::string_view text, const BridgeLimits& limit
   return args;
 }
 
+Status admit_invoke_args(std::string text, Request& request, const BridgeLimits& limits) {
+  if (text.size() > kDeferredArgsBytes) {
+    if (text.size() > limits.max_bytes)
+      return Err{"Message of " + std::to_string(text.size()) + " bytes exceeds maximum allowed (" +
+                 std::to_string(limits.max_bytes) + " bytes)"};
+    request.args = Json::object();
+    request.args_text = std::make_shared<const std::string>(std::move(text));
+    return {};
+  }
+  auto args = decode_invoke_args(text, limits);
+  if (!args.ok()) return Err{std::move(args).error()};
+  request.args = std::move(*args);
+  return {};
+}
+
 Result<std::vector<uint8_t>> decode_raw_bytes(std::string_view text, const BridgeLimits& limits) {
   auto parsed = decode_bridge_json(text, limits);
   if (!parsed.ok()) return Err{std::move(parsed).error()};

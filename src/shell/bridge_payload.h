@@ -12,6 +12,7 @@
 
 #include "base/json.h"
 #include "base/result.h"
+#include "shell/request.h"
 
 namespace qv::shell {
 
@@ -29,6 +30,15 @@ Result<Json> decode_bridge_json(std::string_view text, const BridgeLimits& limit
 // The arguments of an invoke: as above, with null (absent or unreadable)
 // becoming the empty object.
 Result<Json> decode_invoke_args(std::string_view text, const BridgeLimits& limits = {});
+
+// Invoke arguments past this size are not decoded where they arrive: a
+// 20 MB image saved as a JSON array of numbers would build a tree of tens of
+// millions of values on the thread that runs the windows.
+inline constexpr std::size_t kDeferredArgsBytes = std::size_t(1) << 20;
+
+// Puts the arguments into the request: decoded, or (past kDeferredArgsBytes)
+// as text for the command's task. The size cap holds for both.
+Status admit_invoke_args(std::string text, Request& request, const BridgeLimits& limits = {});
 
 // A raw byte payload, sent as a JSON array of numbers: an unsigned number
 // gives its low byte, anything else 0.

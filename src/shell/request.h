@@ -61,6 +61,10 @@ struct Request {
   // admits but no command reads, arrives in raw instead.
   Json args = Json::object();
   std::optional<std::vector<uint8_t>> raw;
+  // Argument text too large to decode on the delivering thread (the GTK main
+  // thread): the dispatcher decodes it in the command's task, or hands it to
+  // an arm that reads it as a stream. When set, args is empty.
+  std::shared_ptr<const std::string> args_text;
   // Label of the window whose webview sent the request; empty when the sender
   // is no window's own webview.
   std::string window_label;

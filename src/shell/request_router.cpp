@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "shell/bridge_payload.h"
+
 namespace qv::shell {
 namespace {
 constexpr std::string_view kPluginPrefix = "plugin:";
@@ -13,6 +15,16 @@ RequestRouter::RequestRouter(std::vector<std::unique_ptr<Plugin>> plugins, Invok
     : plugins_(std::move(plugins)), handler_(std::move(handler)) {}
 
 bool RequestRouter::route_plugin(Request& request) const {
+  // Plugins read decoded arguments only; the rare large one is decoded here.
+  if (request.args_text) {
+    auto args = decode_invoke_args(*request.args_text);
+    request.args_text.reset();
+    if (!args.ok()) {
+      request.responder.reject(Json(args.error()));
+      return true;
+    }
+    request.args = std::move(*args);
+  }
   std::string_view rest(request.command);
   rest.remove_prefix(kPluginPrefix.size());
   auto bar = rest.find('|');

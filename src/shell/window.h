@@ -33,7 +33,8 @@ struct WindowOptions {
   bool closable = true;
   bool transparent = false;
   bool always_on_top = false;
-  bool skip_taskbar = false;
+  bool skip_taskbar = false;  // also leaves the window out of pagers
+  bool sticky = false;        // shown on every virtual desktop
   bool focus = true;      // take the focus when shown
   bool focusable = true;  // may ever take the focus
   bool visible = true;

@@ -8,6 +8,7 @@
 
 #include "plugins/gtk/gtk_plugins.h"
 #include "plugins/gtk/gtk_toplevel.h"
+#include "plugins/save_name.h"
 #include "shell/app.h"
 
 namespace qv::plugins {
@@ -60,8 +61,22 @@ void apply_default_path(GtkFileChooser* chooser, const FileDialogRequest& req) {
 }
 
 struct Pending {
+  std::shared_ptr<shell::App> app;
+  FileDialogRequest request;
+  std::vector<GtkFileFilter*> filters;  // in request order; owned by the chooser
   FileDialogs::Done done;
 };
+
+void show_chooser(shell::App& app, const FileDialogRequest& req, FileDialogs::Done done);
+
+// The extensions of the filter the user left selected (the first one's when unknown).
+const std::vector<std::string>* chosen_extensions(GtkFileChooser* chooser, const Pending& pending) {
+  if (pending.request.filters.empty()) return nullptr;
+  GtkFileFilter* current = gtk_file_chooser_get_filter(chooser);
+  for (std::size_t i = 0; i < pending.filters.size(); ++i)
+    if (pending.filters[i] == current) return &pending.request.filters[i].extensions;
+  return &pending.request.filters.front().extensions;
+}
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   auto* pending = static_cast<Pending*>(data);
@@ -76,41 +91,62 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     g_slist_free(names);
     chosen = std::move(paths);
   }
+  if (chosen && chosen->size() == 1 && pending->request.kind == FileDialogRequest::Kind::Save) {
+    if (const auto* extensions = chosen_extensions(GTK_FILE_CHOOSER(dialog), *pending)) {
+      std::string named = with_filter_extension(chosen->front(), *extensions);
+      // The chooser confirmed the name as typed; a file under the completed
+      // name is only replaced after the chooser asked about that one too.
+      if (named != chosen->front() && exists(named)) {
+        FileDialogRequest again = pending->request;
+        again.default_path = named;
+        auto app = pending->app;
+        auto done = std::move(pending->done);
+        delete pending;
+        g_object_unref(dialog);
+        return show_chooser(*app, again, std::move(done));
+      }
+      chosen->front() = named;
+    }
+  }
   auto done = std::move(pending->done);
   delete pending;
   g_object_unref(dialog);
   done(std::move(chosen));
 }
 
+void show_chooser(shell::App& app, const FileDialogRequest& req, FileDialogs::Done done) {
+  if (!gdk_display_get_default()) return done(Err{std::string("No display to show a file dialog on")});
+  bool save = req.kind == FileDialogRequest::Kind::Save;
+  GtkFileChooserAction action = save            ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                : req.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                : GTK_FILE_CHOOSER_ACTION_OPEN;
+  std::string title = !req.title.empty() ? req.title
+                      : save             ? "Save File"
+                      : req.directory    ? "Select Folder"
+                                         : "Open File";
+  GtkWindow* parent = gtk_toplevel(app, req.parent_label);
+  GtkFileChooserNative* native =
+      gtk_file_chooser_native_new(title.c_str(), parent, action, save ? "_Save" : "_Open", "_Cancel");
+  auto* chooser = GTK_FILE_CHOOSER(native);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), parent != nullptr);
+  if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  else gtk_file_chooser_set_select_multiple(chooser, req.multiple);
+  auto* pending = new Pending{app.handle(), req, {}, std::move(done)};
+  for (const auto& f : req.filters) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, f.name.c_str());
+    for (const auto& ext : f.extensions) gtk_file_filter_add_pattern(filter, any_case_pattern(ext).c_str());
+    gtk_file_chooser_add_filter(chooser, filter);
+    pending->filters.push_back(filter);
+  }
+  apply_default_path(chooser, req);
+  g_signal_connect(native, "response", G_CALLBACK(on_response), pending);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
+}
+
 class GtkFileDialogs final : public FileDialogs {
  public:
-  void show(shell::App& app, const FileDialogRequest& req, Done done) override {
-    if (!gdk_display_get_default()) return done(Err{std::string("No display to show a file dialog on")});
-    bool save = req.kind == FileDialogRequest::Kind::Save;
-    GtkFileChooserAction action = save            ? GTK_FILE_CHOOSER_ACTION_SAVE
-                                  : req.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
-                                                  : GTK_FILE_CHOOSER_ACTION_OPEN;
-    std::string title = !req.title.empty() ? req.title
-                        : save             ? "Save File"
-                        : req.directory    ? "Select Folder"
-                                           : "Open File";
-    GtkWindow* parent = gtk_toplevel(app, req.parent_label);
-    GtkFileChooserNative* native =
-        gtk_file_chooser_native_new(title.c_str(), parent, action, save ? "_Save" : "_Open", "_Cancel");
-    auto* chooser = GTK_FILE_CHOOSER(native);
-    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), parent != nullptr);
-    if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    else gtk_file_chooser_set_select_multiple(chooser, req.multiple);
-    for (const auto& f : req.filters) {
-      GtkFileFilter* filter = gtk_file_filter_new();
-      gtk_file_filter_set_name(filter, f.name.c_str());
-      for (const auto& ext : f.extensions) gtk_file_filter_add_pattern(filter, any_case_pattern(ext).c_str());
-      gtk_file_chooser_add_filter(chooser, filter);
-    }
-    apply_default_path(chooser, req);
-    g_signal_connect(native, "response", G_CALLBACK(on_response), new Pending{std::move(done)});
-    gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
-  }
+  void show(shell::App& app, const FileDialogRequest& req, Done done) override { show_chooser(app, req, std::move(done)); }
 };
 
 }  // namespace

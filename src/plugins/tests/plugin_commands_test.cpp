@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "plugins/plugins.h"
+#include "plugins/save_name.h"
 #include "plugins/tests/support/test_app.h"
 
 namespace qv::plugins {
@@ -43,6 +44,10 @@ struct FakeExtras : WindowExtras {
   std::vector<std::optional<std::string>> themes;
   Status start_dragging(shell::Window& w) override {
     dragged.push_back(w.label());
+    return {};
+  }
+  Status start_resize_dragging(shell::Window& w, const std::string& direction) override {
+    dragged.push_back(w.label() + " " + direction);
     return {};
   }
   Status set_theme(const std::optional<std::string>& t) override {
@@ -213,6 +218,28 @@ TEST(WindowPlugin, ErrorsNameWhatWentWrong) {
   ASSERT_EQ(extras->themes.size(), 2u);
   EXPECT_EQ(extras->themes[0], "dark");
   EXPECT_EQ(extras->themes[1], std::nullopt);
+}
+
+}  // namespace
+}  // namespace qv::plugins
+
+namespace qv::plugins {
+namespace {
+
+TEST(SaveName, ANameWithoutTheFiltersExtensionGetsItsFirstOne) {
+  const std::vector<std::string> jpeg = {"jpg", "jpeg"};
+  struct Case {
+    const char* path;
+    std::vector<std::string> extensions;
+    const char* expected;
+  } cases[] = {
+      {"/p/shot", jpeg, "/p/shot.jpg"},
+      {"/p/shot.JPEG", jpeg, "/p/shot.JPEG"},
+      {"/p/shot.png", jpeg, "/p/shot.png.jpg"},
+      {"/p.d/.hidden", {"png"}, "/p.d/.hidden.png"},
+      {"/p/shot", {}, "/p/shot"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(with_filter_extension(c.path, c.extensions), c.expected) << c.path;
 }
 
 }  // namespace

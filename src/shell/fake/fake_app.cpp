@@ -3,6 +3,7 @@
 #include <atomic>
 #include <exception>
 
+#include "shell/bridge_payload.h"
 #include "shell/window_label.h"
 
 namespace qv::shell::fake {
@@ -67,6 +68,22 @@ std::shared_ptr<FakeCall> FakeApp::invoke_as(const std::string& label, const std
   request.window_label = label;
   request.app = shared_from_this();
   request.responder = Responder(make_call_sink(call));
+  router_.route(request);
+  return call;
+}
+
+std::shared_ptr<FakeCall> FakeApp::invoke_text_as(const std::string& label, const std::string& command,
+                                                  std::string text) {
+  auto call = std::make_shared<FakeCall>();
+  Request request;
+  request.command = command;
+  request.window_label = label;
+  request.app = shared_from_this();
+  request.responder = Responder(make_call_sink(call));
+  if (auto admitted = admit_invoke_args(std::move(text), request); !admitted.ok()) {
+    request.responder.reject(Json(admitted.error()));
+    return call;
+  }
   router_.route(request);
   return call;
 }

@@ -52,6 +52,8 @@ class FakeApp final : public BackendApp {
   FakePagePtr page(const std::string& label);
   // A request from a sender that is no window's own webview when label is "".
   std::shared_ptr<FakeCall> invoke_as(const std::string& label, const std::string& command, Json args);
+  // As a real page sends it: argument text, admitted as the GTK shell does.
+  std::shared_ptr<FakeCall> invoke_text_as(const std::string& label, const std::string& command, std::string text);
   // Makes the calling thread the main thread and runs what was posted to it
   // (closures and exit requests) until the queue is empty. Returns how many
   // items ran.

@@ -57,6 +57,16 @@ std::shared_ptr<FakeCall> FakePage::invoke(const std::string& command, Json args
   return app->invoke_as(label_, command, std::move(args));
 }
 
+std::shared_ptr<FakeCall> FakePage::invoke_text(const std::string& command, std::string text) {
+  auto app = app_.lock();
+  if (!app) {
+    auto call = std::make_shared<FakeCall>();
+    Responder(make_call_sink(call)).reject(Json("the application is gone"));
+    return call;
+  }
+  return app->invoke_text_as(label_, command, std::move(text));
+}
+
 FakeAnswer FakePage::call(const std::string& command, Json args) { return invoke(command, std::move(args))->wait(); }
 
 ListenerId FakePage::listen(const std::string& event, EventHandler handler) {

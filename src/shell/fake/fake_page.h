@@ -55,6 +55,8 @@ class FakePage {
   const std::string& label() const { return label_; }
 
   std::shared_ptr<FakeCall> invoke(const std::string& command, Json args = Json::object());
+  // The arguments as the JSON text a page's bridge sends.
+  std::shared_ptr<FakeCall> invoke_text(const std::string& command, std::string text);
   // invoke, then wait for the answer.
   FakeAnswer call(const std::string& command, Json args = Json::object());
 

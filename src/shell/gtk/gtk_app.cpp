@@ -88,6 +88,14 @@ Result<WindowPtr> GtkApp::create_window(const WindowOptions& options) {
   return std::move(*made);
 }
 
+bool GtkApp::transparency_available() {
+  auto composited = run_on_main<bool>([] {
+    GdkScreen* screen = gdk_screen_get_default();
+    return screen && gdk_screen_is_composited(screen);
+  });
+  return composited.ok() && *composited;
+}
+
 WebKitWebView* GtkApp::automation_view() {
   WindowOptions options;
   options.label = "automation-" + std::to_string(++automation_windows_);

@@ -57,6 +57,7 @@ class GtkApp final : public BackendApp {
   // Window side (main thread).
   WebKitWebContext* context() const { return context_; }
   bool automation() const { return options_.automation; }
+  bool transparency_available() override;
   const std::string& version() const { return version_; }
   void route_request(Request& request) const { router_.route(request); }
   void forget_window(const std::string& label);

@@ -51,6 +51,7 @@ void GtkShellWindow::build(const std::string& url, bool automation) {
   gtk_window_set_keep_above(win, o.always_on_top);
   gtk_window_set_skip_taskbar_hint(win, o.skip_taskbar);
   gtk_window_set_skip_pager_hint(win, o.skip_taskbar);
+  if (o.sticky) gtk_window_stick(win);
   gtk_window_set_accept_focus(win, o.focusable);
   gtk_window_set_focus_on_map(win, o.focus && o.focusable);
   if (o.transparent) {

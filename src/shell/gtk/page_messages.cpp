@@ -54,9 +54,8 @@ void handle_invoke(GtkShellWindow& window, JSCValue* message, WebKitScriptMessag
     if (!bytes.ok()) return request.responder.reject(Json(bytes.error()));
     request.raw = std::move(*bytes);
   } else {
-    auto args = decode_invoke_args(Property(message, "args").text());
-    if (!args.ok()) return request.responder.reject(Json(args.error()));
-    request.args = std::move(*args);
+    auto admitted = admit_invoke_args(Property(message, "args").text(), request);
+    if (!admitted.ok()) return request.responder.reject(Json(admitted.error()));
   }
   app->route_request(request);
 }

@@ -1,0 +1,197 @@
+// Rendering the canvas stage into an image: the UI-only nodes hidden, the
+// view reset to the origin at scale 1, and everything put back afterwards,
+// also when the render fails.
+import type Konva from "konva";
+import { invoke } from "../../native";
+import type { Annotation } from "../document/annotationTypes";
+import { base64ToBytes, bytesToBase64, dataUrlToBytes } from "./exportErrors";
+
+export type RenderFormat = "png" | "jpeg" | "webp";
+
+export interface Rect {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+export interface ExportDocument {
+  source: { width: number; height: number; imageElement: HTMLImageElement | null; objectUrl: string | null };
+  annotations: Annotation[];
+}
+
+export interface RenderOptions {
+  format: RenderFormat;
+  quality?: number;
+  pixelRatio?: number;
+  cropRect?: Rect | null;
+  canvasWidth?: number;
+  canvasHeight?: number;
+  document?: ExportDocument;
+}
+
+/** Nodes that are drawn for editing only and never exported. */
+const UI_ONLY_NAMES = ["callout-anchor", "checkerboard-pattern", "watermark-transformer", "visual-only"];
+
+export type SavedVisibility = Array<{ node: Konva.Node; visible: boolean | undefined }>;
+
+export function hideExportUiNodes(stage: Konva.Stage): SavedVisibility {
+  const saved: SavedVisibility = [];
+  try {
+    for (const name of UI_ONLY_NAMES) {
+      for (const node of stage.find(`.${name}`)) {
+        saved.push({ node, visible: node.visible() });
+        node.visible(false);
+      }
+    }
+  } catch (e) {
+    restoreExportUiNodes(stage, saved);
+    throw e;
+  }
+  return saved;
+}
+
+export function restoreExportUiNodes(_stage: Konva.Stage, saved: SavedVisibility): void {
+  for (const { node, visible } of saved) node.visible(visible ?? true);
+}
+
+const normaliseIntensity = (v: unknown) => (typeof v === "number" && Number.isFinite(v) && v > 0 ? v : 1);
+const isVisible = (a: Annotation) => a.visible !== false;
+
+/** The signature the blur filter records for the source it was drawn from. */
+export function sourceSignatureOf(document: ExportDocument): string {
+  const s = document.source;
+  return `${s.objectUrl ?? ""}:${s.width}x${s.height}`;
+}
+
+let signatureOf: (document: ExportDocument) => string = sourceSignatureOf;
+/** The blur tool installs its own source signature. */
+export function setSourceSignature(fn: ((document: ExportDocument) => string) | null): void {
+  signatureOf = fn ?? sourceSignatureOf;
+}
+
+export function assertDestructiveEffectsReady(stage: Konva.Stage, document: ExportDocument): void {
+  const blurs = document.annotations.filter((a) => a.type === "blur" && isVisible(a));
+  const img = document.source.imageElement;
+  if (blurs.length > 0 && (!img || !img.complete || !(img.naturalWidth > 0) || !Number.isFinite(img.naturalWidth)))
+    throw new Error("Source image is not ready for destructive export");
+  const nodes = stage.find(".destructive-effect");
+  const prefix = "Destructive annotation filter is not ready for export: ";
+  if (blurs.length === 0 && nodes.length > 0) throw new Error(`${prefix}stale node`);
+  if (blurs.length !== nodes.length) throw new Error(`${prefix}node count mismatch`);
+  const signature = signatureOf(document);
+  for (const a of blurs) {
+    const type = a.effectType ?? "blur";
+    const matching = nodes.filter(
+      (n) =>
+        n.getAttr("annotationId") === a.id &&
+        n.getAttr("sourceSignature") === signature &&
+        n.getAttr("effectType") === type &&
+        normaliseIntensity(n.getAttr("effectIntensity")) === normaliseIntensity(a.intensity),
+    );
+    if (matching.length !== 1 || !matching[0].isCached() || !matching[0].visible()) throw new Error(`${prefix}signature mismatch`);
+  }
+}
+
+const MIME: Record<RenderFormat, string> = { png: "image/png", jpeg: "image/jpeg", webp: "image/webp" };
+
+export function renderStageToDataUrl(stage: Konva.Stage, options: RenderOptions): string {
+  if (options.document) assertDestructiveEffectsReady(stage, options.document);
+  const position = stage.position();
+  const scale = stage.scale();
+  const saved = hideExportUiNodes(stage);
+  const lossy = options.format === "jpeg" || options.format === "webp";
+  const region = options.cropRect
+    ? { x: options.cropRect.x, y: options.cropRect.y, width: options.cropRect.width, height: options.cropRect.height }
+    : options.canvasWidth && options.canvasHeight
+      ? { x: 0, y: 0, width: options.canvasWidth, height: options.canvasHeight }
+      : {};
+  let failure: unknown = null;
+  let url = "";
+  try {
+    stage.position({ x: 0, y: 0 });
+    stage.scale({ x: 1, y: 1 });
+    stage.draw();
+    url = stage.toDataURL({
+      mimeType: MIME[options.format],
+      ...(lossy ? { quality: options.quality } : {}),
+      pixelRatio: options.pixelRatio ?? 1,
+      ...region,
+    });
+  } catch (e) {
+    failure = e;
+  }
+  let restoreFailure: unknown = null;
+  const attempt = (step: () => void) => {
+    try {
+      step();
+    } catch (e) {
+      restoreFailure ??= e;
+    }
+  };
+  attempt(() => stage.position(position));
+  attempt(() => stage.scale(scale));
+  attempt(() => restoreExportUiNodes(stage, saved));
+  attempt(() => stage.batchDraw());
+  if (failure) throw failure;
+  if (restoreFailure) throw restoreFailure;
+  return url;
+}
+
+let webpSupport: boolean | null = null;
+export function supportsWebpEncoding(): boolean {
+  if (webpSupport !== null) return webpSupport;
+  try {
+    const canvas = document.createElement("canvas");
+    canvas.width = 1;
+    canvas.height = 1;
+    webpSupport = canvas.toDataURL("image/webp").startsWith("data:image/webp");
+  } catch {
+    webpSupport = false;
+  }
+  return webpSupport;
+}
+/** For tests: forget the measured answer. */
+export function resetWebpSupport(value: boolean | null = null): void {
+  webpSupport = value;
+}
+
+export async function convertToWebp(bytes: Uint8Array, quality?: number): Promise<Uint8Array> {
+  const reply = await invoke<string>("convert_to_webp", { imageData: bytesToBase64(bytes), quality: quality ?? null });
+  return base64ToBytes(reply);
+}
+
+export async function exportStageImage(stage: Konva.Stage, options: RenderOptions): Promise<Uint8Array> {
+  if (options.format === "webp" && !supportsWebpEncoding()) {
+    const png = dataUrlToBytes(renderStageToDataUrl(stage, { ...options, format: "png" }));
+    return convertToWebp(png, options.quality);
+  }
+  return dataUrlToBytes(renderStageToDataUrl(stage, options));
+}
+
+function checkRect(rect: Rect, label: string): void {
+  if (![rect.x, rect.y, rect.width, rect.height].every(Number.isFinite)) throw new Error(`${label} must contain finite coordinates`);
+  if (!(rect.width > 0 && rect.height > 0)) throw new Error(`${label} must have positive dimensions`);
+}
+
+const PNG_DATA_URL = /^data:image\/png;base64,[A-Za-z0-9+/]+={0,2}$/;
+
+/** A PNG of the annotated source image, clipped to the crop within it. */
+export function renderAnnotatedImage(args: { stage: Konva.Stage; document: ExportDocument; cropRect?: Rect | null; pixelRatio?: number }): string {
+  const { stage, document } = args;
+  const source = { x: 0, y: 0, width: document.source.width, height: document.source.height };
+  checkRect(source, "Source bounds");
+  const crop = args.cropRect ?? source;
+  checkRect(crop, "Crop");
+  const x = Math.max(crop.x, source.x);
+  const y = Math.max(crop.y, source.y);
+  const right = Math.min(crop.x + crop.width, source.x + source.width);
+  const bottom = Math.min(crop.y + crop.height, source.y + source.height);
+  if (!(right > x && bottom > y)) throw new Error("Crop does not intersect source bounds");
+  const pixelRatio = args.pixelRatio ?? 1;
+  if (!(Number.isFinite(pixelRatio) && pixelRatio > 0)) throw new Error("Pixel ratio must be positive");
+  assertDestructiveEffectsReady(stage, document);
+  const url = renderStageToDataUrl(stage, { format: "png", pixelRatio, cropRect: { x, y, width: right - x, height: bottom - y } });
+  if (!PNG_DATA_URL.test(url)) throw new Error("Stage returned an invalid PNG data URL");
+  return url;
+}
