@@ -1,5 +1,5 @@
-"""The editor's outputs in the real application (Xvfb, openbox): an image
-dropped into the editor is quick-saved as a PNG of the export canvas; a second
+"""The editor's outputs in the real application (Xvfb, openbox): a region
+capture reaches the editor and is quick-saved as a PNG of the export canvas; a second
 save in the same second writes "_2" and leaves the first whole; JPEG on a
 transparent background is written as PNG with the format toast; WebP from the
 core decodes with its alpha (dwebp); Save As through the GTK chooser completes
@@ -71,6 +71,29 @@ def drop_image(app):
     time.sleep(1.0)  # the stage draws the new image after it is decoded
 
 
+def capture_region_into_editor(app):
+    """A region capture as the user makes one: the shortcut's event, a drag on
+    the frozen desktop, the crop in the editor."""
+    run("xsetroot", "-solid", "#3366cc")
+    app.js("window.__QUORVANE__.emit('hotkey-capture-region');")
+    wait_for(lambda: any(l.startswith("region-overlay") for l in app.labels()) or None, 30, what="overlay")
+    time.sleep(1.5)  # the overlay takes the pointer once it is shown and focused
+    run("xdotool", "mousemove", "200", "200")
+    run("xdotool", "mousedown", "1")
+    run("xdotool", "mousemove", "360", "300")
+    run("xdotool", "mousemove", "520", "400")
+    run("xdotool", "mouseup", "1")
+    wait_for(lambda: not any(l.startswith("region-overlay") for l in app.labels()) or None, 30, what="overlay closed")
+    app.switch_to_label("main")
+    size = wait_for(lambda: app.session.execute_async(
+        "const done = arguments[0]; const c = document.querySelector('[data-editor-canvas]');"
+        "const url = c && c.dataset.imageUrl; if (!url) return done(null);"
+        "const img = new Image(); img.onload = () => done([img.naturalWidth, img.naturalHeight]);"
+        "img.onerror = () => done(null); img.src = url;"), 30, what="capture in the editor")
+    assert size == [320, 200], size
+    time.sleep(1.0)
+
+
 def click(app, testid):
     app.js("document.querySelector('[data-testid=\"%s\"]').click();" % testid)
 
@@ -131,7 +154,7 @@ def prepare_settings(app, folder):
 
 
 def check_quick_saves(app, folder):
-    drop_image(app)
+    capture_region_into_editor(app)
     click(app, "quick-save")
     idle(app)
     click(app, "quick-save")
@@ -141,9 +164,9 @@ def check_quick_saves(app, folder):
     first = os.path.join(folder, files[0])
     w, h, _ = image_info(first)
     assert w > 320 and h > 200, (w, h)
-    # The screenshot sits in the middle of the padded canvas: red left, blue right.
-    assert pixel(first, w // 2 - 80, h // 2)[:3] == (255, 0, 0), pixel(first, w // 2 - 80, h // 2)
-    assert pixel(first, w // 2 + 80, h // 2)[:3] == (0, 0, 255), pixel(first, w // 2 + 80, h // 2)
+    # The captured desktop sits in the middle of the padded canvas.
+    for x in (w // 2 - 120, w // 2, w // 2 + 120):
+        assert pixel(first, x, h // 2)[:3] == (0x33, 0x66, 0xcc), (x, pixel(first, x, h // 2))
     before = digest(first)
     assert "Image saved to " + TEMPLATE + "_2.png" in toasts(app), toasts(app)
     assert digest(first) == before and image_info(os.path.join(folder, files[1]))[:2] == (w, h)
