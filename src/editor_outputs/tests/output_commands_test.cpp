@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "app/state/pin_state.h"
 #include "app/tests/app_fixture.h"
 #include "editor_outputs/save_file.h"
 #include "image/base64.h"

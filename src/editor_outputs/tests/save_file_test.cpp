@@ -38,6 +38,7 @@ class SaveFile : public ::testing::Test {
 };
 
 std::vector<uint8_t> bytes(std::size_t n, uint8_t fill = 7) { return std::vector<uint8_t>(n, fill); }
+std::vector<uint8_t> text(std::string_view s) { return {s.begin(), s.end()}; }
 
 TEST_F(SaveFile, SizeLimitIsCheckedFirstAndAtExactlyFiftyMebibytes) {
   auto exact = save_file(at("new/big.png"), bytes(kMaxSaveBytes));
@@ -97,7 +98,7 @@ TEST_F(SaveFile, WritesIntoANewFolderChainAndAnswersTheCanonicalPath) {
       {at("link/y.png"), root_ / "real/y.png"},
   };
   for (const auto& c : cases) {
-    auto r = save_file(c.path, {'p', 'n', 'g'});
+    auto r = save_file(c.path, text("png"));
     ASSERT_TRUE(r.ok()) << c.path << ": " << r.error();
     EXPECT_EQ(*r, c.written.string());
     EXPECT_EQ(read(c.written), "png");
@@ -126,7 +127,7 @@ TEST_F(SaveFile, AFailedWriteKeepsTheOldFileWholeAndLeavesNothingBehind) {
   EXPECT_EQ(read(root_ / "out/shot.png"), "old contents");
   EXPECT_EQ(entries(root_ / "out"), std::vector<std::string>{"shot.png"});
 
-  auto replaced = save_file(at("out/shot.png"), {'n', 'e', 'w'});
+  auto replaced = save_file(at("out/shot.png"), text("new"));
   ASSERT_TRUE(replaced.ok()) << replaced.error();
   EXPECT_EQ(read(root_ / "out/shot.png"), "new");
   EXPECT_EQ(entries(root_ / "out"), std::vector<std::string>{"shot.png"});
@@ -141,7 +142,7 @@ TEST_F(SaveFile, NeverReplaceTakesTheFirstFreeNumberedName) {
     const char* written;
   } cases[] = {{"shot.png", "shot_3.png"}, {"fresh.png", "fresh.png"}, {"noext", "noext_2"}};
   for (const auto& c : cases) {
-    auto r = save_file(at(c.name), {'n'}, SaveOptions{.no_replace = true});
+    auto r = save_file(at(c.name), text("n"), SaveOptions{.no_replace = true});
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(*r, at(c.written));
   }
