@@ -20,13 +20,14 @@ class OutputCommands : public app::testing::AppFixture {
     AppFixture::SetUp();
     build();
   }
-  static std::string save_text(const std::string& path, std::size_t bytes, bool no_replace = false) {
+  // Bytes counting up, or all zero (the shortest text) for the largest payloads.
+  static std::string save_text(const std::string& path, std::size_t bytes, bool no_replace = false, bool zeros = false) {
     std::string text = "{\"path\":" + Json(path).dump() + ",\"noReplace\":" + (no_replace ? "true" : "false") +
                        ",\"data\":[";
     text.reserve(text.size() + bytes * 4);
     for (std::size_t i = 0; i < bytes; ++i) {
       if (i) text += ',';
-      text += std::to_string(i % 256);
+      text += zeros ? "0" : std::to_string(i % 256);
     }
     return text + "]}";
   }
@@ -44,7 +45,7 @@ TEST_F(OutputCommands, ALargeSaveIsReadFromItsTextAndWrittenWhole) {
   ASSERT_TRUE(second.ok()) << second.error_text();
   EXPECT_EQ(second.value, (root_ / "out" / "shot_2.png").string());
 
-  auto over = page->invoke_text("save_file", save_text(path, kMaxSaveBytes + 1))->wait(std::chrono::seconds(60));
+  auto over = page->invoke_text("save_file", save_text(path, kMaxSaveBytes + 1, false, true))->wait(std::chrono::seconds(60));
   EXPECT_EQ(over.error_text(), "File size (50 MB) exceeds maximum allowed (50 MB)");
 }
 
@@ -83,7 +84,7 @@ TEST_F(OutputCommands, WebpAndPinRepliesHaveTheirShapes) {
   ASSERT_TRUE(label.ok()) << label.error_text();
   EXPECT_EQ(label.value, "pin-0");
   EXPECT_EQ(page->invoke("get_pin_data", {{"label", "pin-0"}})->wait().value.dump(),
-            R"({"height":900,"image_base64":"aGk=","width":1600})");
+            R"({"image_base64":"aGk=","width":1600,"height":900})");
   EXPECT_TRUE(page->invoke("close_all_pins")->wait().value.is_null());
   EXPECT_TRUE(page->invoke("get_pin_data", {{"label", "pin-0"}})->wait().value.is_null());
 }
