@@ -61,8 +61,10 @@ export function createBeautifyAndCopy(state: ControllerState) {
     useImageStore.getState().setImageFromBytes(bytes, width, height);
     await sleep(50);
     useImageStore.getState().fitToView();
-    // Lets the editor render the image with the current background and effects.
+    // Lets the editor render the image with the current background and effects;
+    // a slow machine may still be decoding it, so its drawing is awaited too.
     await sleep(500);
+    await editorExport.waitForImageDrawn();
     const stage = getStage();
     if (!stage) throw new Error("Stage not ready");
     stage.draw();
@@ -74,14 +76,7 @@ export function createBeautifyAndCopy(state: ControllerState) {
     }
     await notifyUser(t("messages:captureBeautifySuccessTitle"), t("messages:captureBeautifySuccessBody"));
     try {
-      editorExport.hideExportUiNodes(stage);
-      let dataUrl: string;
-      try {
-        dataUrl = stage.toDataURL({ pixelRatio: 1, mimeType: "image/png" });
-      } finally {
-        editorExport.restoreExportUiNodes(stage);
-      }
-      const imageBase64 = dataUrl.slice(dataUrl.indexOf(",") + 1);
+      const imageBase64 = editorExport.renderStagePng(stage);
       state.lastBeautifiedImage = imageBase64;
       if (getSettings().showNotifications) {
         const ready = waitForEvent("thumbnail-ready", THUMBNAIL_READY_TIMEOUT_MS);

@@ -1,5 +1,6 @@
 // The thumbnail window's buttons and the tray's requests that are not captures.
 import { restoreMainWindow, base64ToBytes } from "../../capture";
+import { useExportStore } from "../../editor/export/exportStore";
 import i18n from "../../i18n";
 import { useUIStore } from "../../stores/uiStore";
 import { notifyUser, toast } from "../../ui";
@@ -42,12 +43,15 @@ export function createThumbnailActions(state: ControllerState) {
   async function save(image: string): Promise<void> {
     const settings = getSettings();
     try {
+      const { filenameTemplate, exportCounter, incrementCounter } = useExportStore.getState();
       const saved = await editorExport.saveImageToLocation({
         format: "png",
         saveLocation: settings.saveLocation,
         customSavePath: settings.customSavePath,
+        filenameTemplate,
+        counter: exportCounter,
         bytes: base64ToBytes(image),
-        onSuccess: () => undefined,
+        onSuccess: incrementCounter,
       });
       const path = saved.savedPath ?? saved.path;
       if (notify()) toast.success(t("messages:saved"), t("messages:savedToFilename", { filename: saved.filename }), path);
