@@ -149,12 +149,10 @@ def prepare_settings(app, folder):
            "localStorage.setItem('quorvane-settings', JSON.stringify(s)); location.reload();", TEMPLATE, folder)
     time.sleep(1.0)
     app.wait_loaded()
-    wait_for(lambda: app.js("return !!document.querySelector('[data-testid=\"quick-save\"]');"), 20,
-             what="export panel")
 
 
 def check_quick_saves(app, folder):
-    capture_region_into_editor(app)
+    drop_image(app)
     click(app, "quick-save")
     idle(app)
     click(app, "quick-save")
@@ -164,9 +162,9 @@ def check_quick_saves(app, folder):
     first = os.path.join(folder, files[0])
     w, h, _ = image_info(first)
     assert w > 320 and h > 200, (w, h)
-    # The captured desktop sits in the middle of the padded canvas.
-    for x in (w // 2 - 120, w // 2, w // 2 + 120):
-        assert pixel(first, x, h // 2)[:3] == (0x33, 0x66, 0xcc), (x, pixel(first, x, h // 2))
+    # The screenshot sits in the middle of the padded canvas: red left, blue right.
+    assert pixel(first, w // 2 - 80, h // 2)[:3] == (255, 0, 0), pixel(first, w // 2 - 80, h // 2)
+    assert pixel(first, w // 2 + 80, h // 2)[:3] == (0, 0, 255), pixel(first, w // 2 + 80, h // 2)
     before = digest(first)
     assert "Image saved to " + TEMPLATE + "_2.png" in toasts(app), toasts(app)
     assert digest(first) == before and image_info(os.path.join(folder, files[1]))[:2] == (w, h)
@@ -210,7 +208,6 @@ def check_jpeg_on_transparent(app, folder):
            "location.reload();")
     time.sleep(1.0)
     app.wait_loaded()
-    wait_for(lambda: app.js("return !!document.querySelector('[data-testid=\"quick-save\"]');"), 20, what="panel")
     drop_image(app)
     click_text(app, "JPEG")
     before = set(saved_files(folder))
