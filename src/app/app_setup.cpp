@@ -6,7 +6,6 @@
 #include "app/startup_config.h"
 #include "app/state/close_to_tray_state.h"
 #include "app/state/pin_state.h"
-#include "app/state/recording_states.h"
 #include "app/state/translation_popup_state.h"
 #include "app/window_events.h"
 #include "app/support_trace.h"
@@ -16,6 +15,8 @@
 #include "overlay/cleanup_hook.h"
 #include "overlay/overlay_context.h"
 #include "platform/paths.h"
+#include "recording/gif_state.h"
+#include "recording/scroll_state.h"
 #include "tray/main_tray.h"
 
 namespace qv::app {
@@ -27,8 +28,8 @@ shell::AppConfig app_config() {
 }
 
 void register_managed_states(shell::Builder& builder) {
-  builder.manage(std::make_shared<GifRecorderInner>());
-  builder.manage(std::make_shared<ScrollCaptureInner>());
+  builder.manage(std::make_shared<recording::GifRecorderInner>());
+  builder.manage(std::make_shared<recording::ScrollCaptureInner>());
   builder.manage(std::make_shared<PinState>());
   builder.manage(std::make_shared<TranslationPopupState>());
   builder.manage(std::make_shared<capture::CaptureCoordinator>(std::make_shared<capture::RegistryWorkerLedger>()));
@@ -53,14 +54,14 @@ void connect_capture_cleanup() {
   overlay::set_overlay_trace_sink(
       [](const std::string& event, const std::string& detail) { (void)append_support_trace_event(event, detail); });
   ctx.stop_gif_recorder = [](shell::App& app) -> std::optional<bool> {
-    auto recorder = app.state<GifRecorderInner>();
+    auto recorder = app.state<recording::GifRecorderInner>();
     if (!recorder) return std::nullopt;
-    return stop_gif_recorder_for_cleanup(*recorder);
+    return recording::stop_gif_recorder_for_cleanup(*recorder, *capture::capture_worker_registry());
   };
   ctx.stop_scroll_capture = [](shell::App& app) -> std::optional<bool> {
-    auto scroll = app.state<ScrollCaptureInner>();
+    auto scroll = app.state<recording::ScrollCaptureInner>();
     if (!scroll) return std::nullopt;
-    return stop_scroll_capture_for_cleanup(*scroll);
+    return recording::stop_scroll_capture_for_cleanup(*scroll, *capture::capture_worker_registry());
   };
 }
 

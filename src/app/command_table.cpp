@@ -13,6 +13,7 @@
 #include "countdown/commands.h"
 #include "editor_outputs/output_commands.h"
 #include "overlay/commands.h"
+#include "recording/recording_commands.h"
 #include "screenshot/capture_commands.h"
 #include "screenshot/monitor_commands.h"
 #include "screenshot/window_commands.h"
@@ -81,6 +82,19 @@ constexpr CommandRow kTable[] = {
     {"show_overlay_window_all_monitors", Mode::Blocking, overlay::show_overlay_window_all_monitors_arm},
     {"show_overlay_window_on_monitor", Mode::Blocking, overlay::show_overlay_window_on_monitor_arm},
     {"take_screenshot_data", Mode::Sync, overlay::take_screenshot_data_arm},
+
+    // recording
+    {"cancel_scroll_capture", Mode::Blocking, recording::cancel_scroll_capture_arm},
+    {"cleanup_scroll_capture_result", Mode::Sync, recording::cleanup_scroll_capture_result_arm},
+    {"close_recording_border", Mode::Sync, recording::close_recording_border_arm},
+    {"close_recording_toolbar", Mode::Sync, recording::close_recording_toolbar_arm},
+    {"close_scrolling_toolbar", Mode::Sync, recording::close_scrolling_toolbar_arm},
+    {"get_scroll_capture_status", Mode::Sync, recording::get_scroll_capture_status_arm},
+    {"show_recording_border", Mode::Sync, recording::show_recording_border_arm},
+    {"show_recording_toolbar", Mode::Sync, recording::show_recording_toolbar_arm},
+    {"show_scrolling_toolbar", Mode::Sync, recording::show_scrolling_toolbar_arm},
+    {"start_scroll_capture", Mode::Sync, recording::start_scroll_capture_arm},
+    {"stop_scroll_capture", Mode::Blocking, recording::stop_scroll_capture_arm},
 
     // screenshot
     {"capture_all_monitors_combined", Mode::Blocking, screenshot::capture_all_monitors_combined_arm},

@@ -1,7 +1,6 @@
 #pragma once
-// Services of modules not built yet that start-up, the exit path and the
-// dispatcher call. Until a module provides its own, neighbours_pending.cpp
-// holds the behaviour of "nothing of that kind exists yet".
+// Services of other modules that start-up, the exit path and the dispatcher
+// call.
 
 #include <string>
 #include <vector>

@@ -1,7 +1,8 @@
 #include "app/run_events.h"
 
 #include "app/neighbours.h"
-#include "app/state/recording_states.h"
+#include "recording/gif_state.h"
+#include "recording/scroll_state.h"
 #include "app/support_trace.h"
 
 namespace qv::app {
@@ -47,8 +48,10 @@ void ExitController::on_run_event(shell::App& app, const shell::RunEvent& event)
   if (event.kind == Kind::Exit) {
     (void)services_.reap_clipboard_helpers();
     (void)services_.close_capture_registry();
-    if (auto gif = app.state<GifRecorderInner>()) (void)stop_gif_recorder_for_cleanup(*gif);
-    if (auto scroll = app.state<ScrollCaptureInner>()) (void)stop_scroll_capture_for_cleanup(*scroll);
+    auto& registry = *capture::capture_worker_registry();
+    if (auto gif = app.state<recording::GifRecorderInner>()) (void)recording::stop_gif_recorder_for_cleanup(*gif, registry);
+    if (auto scroll = app.state<recording::ScrollCaptureInner>())
+      (void)recording::stop_scroll_capture_for_cleanup(*scroll, registry);
     if (auto pins = app.state<PinState>()) (void)close_all_pin_windows(app, *pins);
   }
 }

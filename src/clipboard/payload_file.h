@@ -13,6 +13,7 @@
 #include <span>
 
 #include "base/result.h"
+#include "base/utf8.h"
 #include "base/uuid.h"
 #include "clipboard/failure.h"
 #include "clipboard/payload_identity.h"
@@ -32,7 +33,6 @@ struct PathMetadata {
   uint64_t size = 0;
 };
 
-bool is_valid_utf8(std::string_view s);
 
 // The id in the name when path's parent is temp_dir (component by component)
 // and its name is "quorvane-clipboard-" + hyphenated UUID (either letter case)

@@ -1,7 +1,9 @@
 #pragma once
-// PNG for captured images. Encoding favours speed over size: truecolour with
-// alpha, 8 bits, no interlace, no row filter, zlib's fastest level, no
-// colour profile. Decoding gives RGBA whatever the file's colour type.
+// PNG for captured images: truecolour with alpha, 8 bits, no interlace, no
+// colour profile. By default encoding favours speed over size (no row filter,
+// zlib's fastest level); callers that keep large images ask for the Sub
+// filter and a stronger level. Decoding gives RGBA whatever the file's colour
+// type.
 
 #include <cstdint>
 #include <span>
@@ -13,8 +15,15 @@
 
 namespace qv::image {
 
+enum class PngRowFilter { None, Sub };
+
+struct PngOptions {
+  PngRowFilter filter = PngRowFilter::None;
+  int level = 1;  // deflate level 0 … 9
+};
+
 // Errors are the encoder's own texts.
-Result<std::vector<uint8_t>> encode_png(const RgbaImage& image);
+Result<std::vector<uint8_t>> encode_png(const RgbaImage& image, const PngOptions& options = {});
 Result<RgbaImage> decode_png(std::span<const uint8_t> bytes);
 
 }  // namespace qv::image

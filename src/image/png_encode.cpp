@@ -18,7 +18,7 @@ constexpr unsigned kMaxStrips = 8;
 
 // One horizontal strip of the image as raw deflate data that ends on a byte
 // boundary (a sync flush), so strips concatenate into one valid stream; the
-// last strip ends the stream. Each row is preceded by filter type 0.
+// last strip ends the stream. Each row is preceded by its filter type.
 struct Strip {
   uint32_t first_row = 0;
   uint32_t rows = 0;
@@ -32,14 +32,22 @@ struct Strip {
 // Deflates straight from the image's rows (a filter byte, then the row), so
 // no filtered copy of the image is made: at screen sizes that copy's fresh
 // memory cost more than the compression.
-void compress_strip(const RgbaImage& image, Strip& strip) {
+// Sub: each byte minus the same channel of the pixel to its left.
+void sub_filter(const uint8_t* in, uint8_t* out, size_t row_bytes) {
+  std::memcpy(out, in, std::min<size_t>(4, row_bytes));
+  for (size_t i = 4; i < row_bytes; ++i) out[i] = uint8_t(in[i] - in[i - 4]);
+}
+
+void compress_strip(const RgbaImage& image, const PngOptions& options, Strip& strip) {
   const size_t row_bytes = size_t(image.width) * 4;
-  static const uint8_t kFilterNone = 0;
+  const uint8_t filter_type = options.filter == PngRowFilter::Sub ? 1 : 0;
+  // Only a filtered row needs a copy, one row at a time.
+  std::vector<uint8_t> filtered(filter_type ? row_bytes : 0);
   strip.raw_length = (row_bytes + 1) * strip.rows;
   if (row_bytes > std::numeric_limits<uInt>::max()) return;  // beyond one zlib call; never a screen
 
   z_stream zs{};
-  if (deflateInit2(&zs, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+  if (deflateInit2(&zs, options.level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
   uLong adler = adler32(0, nullptr, 0);
   uint8_t chunk[1 << 16];
   bool ok = true, ended = false;
@@ -60,8 +68,12 @@ void compress_strip(const RgbaImage& image, Strip& strip) {
   strip.deflated.reserve(row_bytes * strip.rows / 8);
   for (uint32_t r = 0; r < strip.rows && ok; ++r) {
     const uint8_t* row = image.row(strip.first_row + r);
-    adler = adler32(adler32(adler, &kFilterNone, 1), row, uInt(row_bytes));
-    ok = feed(&kFilterNone, 1, Z_NO_FLUSH) && feed(row, row_bytes, Z_NO_FLUSH);
+    if (filter_type) {
+      sub_filter(row, filtered.data(), row_bytes);
+      row = filtered.data();
+    }
+    adler = adler32(adler32(adler, &filter_type, 1), row, uInt(row_bytes));
+    ok = feed(&filter_type, 1, Z_NO_FLUSH) && feed(row, row_bytes, Z_NO_FLUSH);
   }
   // The strip ends on a byte boundary (or ends the stream).
   if (ok) ok = feed(nullptr, 0, strip.last ? Z_FINISH : Z_SYNC_FLUSH);
@@ -70,7 +82,7 @@ void compress_strip(const RgbaImage& image, Strip& strip) {
   deflateEnd(&zs);
 }
 
-std::vector<Strip> compress_strips(const RgbaImage& image) {
+std::vector<Strip> compress_strips(const RgbaImage& image, const PngOptions& options) {
   unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   unsigned n = std::clamp(image.height / kMinStripRows, 1u, std::min(cores, kMaxStrips));
   std::vector<Strip> strips(n);
@@ -81,8 +93,8 @@ std::vector<Strip> compress_strips(const RgbaImage& image) {
     strips[i].last = i + 1 == n;
   }
   std::vector<std::thread> helpers;
-  for (unsigned i = 1; i < n; ++i) helpers.emplace_back(compress_strip, std::cref(image), std::ref(strips[i]));
-  compress_strip(image, strips[0]);
+  for (unsigned i = 1; i < n; ++i) helpers.emplace_back(compress_strip, std::cref(image), std::cref(options), std::ref(strips[i]));
+  compress_strip(image, options, strips[0]);
   for (auto& t : helpers) t.join();
   return strips;
 }
@@ -110,7 +122,17 @@ void on_warning(png_structp, png_const_charp) {}
 // libpng writes the signature, the header and the chunk framing; the image
 // data is the zlib stream of the strips, one IDAT chunk per strip. Everything
 // libpng touches is plain C data here, so its longjmp skips no destructor.
-bool write_png(Sink& sink, const RgbaImage& image, std::vector<Strip>* strips) {
+// The second byte of the zlib header: the level class (0 fastest … 3
+// strongest) in its top bits and the check bits that make the header a
+// multiple of 31.
+uint8_t zlib_flags(int level) {
+  unsigned level_class = level <= 1 ? 0 : level <= 5 ? 1 : level == 6 ? 2 : 3;
+  unsigned flags = level_class << 6;
+  flags += (31 - (0x7800u + flags) % 31) % 31;
+  return uint8_t(flags);
+}
+
+bool write_png(Sink& sink, const RgbaImage& image, int level, std::vector<Strip>* strips) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_error, on_warning);
   if (!png) {
     sink.error = "PNG encoder could not be created";
@@ -136,8 +158,8 @@ bool write_png(Sink& sink, const RgbaImage& image, std::vector<Strip>* strips) {
       Strip& s = (*strips)[i];
       adler = i == 0 ? s.adler : adler32_combine(adler, s.adler, z_off_t(s.raw_length));
       std::vector<uint8_t>& data = s.deflated;
-      // The zlib header (deflate, 32K window, fastest level) and trailer.
-      if (i == 0) data.insert(data.begin(), {0x78, 0x01});
+      // The zlib header (deflate, 32K window, the level class) and trailer.
+      if (i == 0) data.insert(data.begin(), {0x78, zlib_flags(level)});
       if (s.last)
         for (int shift : {24, 16, 8, 0}) data.push_back(uint8_t(adler >> shift));
       png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), data.data(), data.size());
@@ -150,23 +172,24 @@ bool write_png(Sink& sink, const RgbaImage& image, std::vector<Strip>* strips) {
 
 }  // namespace
 
-Result<std::vector<uint8_t>> encode_png(const RgbaImage& image) {
+Result<std::vector<uint8_t>> encode_png(const RgbaImage& image, const PngOptions& options) {
   if (!image.complete()) return Err_text("Image buffer is smaller than its dimensions");
   std::vector<uint8_t> out;
   Sink sink{&out, {}};
   if (image.empty()) {
     // libpng refuses the header with its own text.
-    if (!write_png(sink, image, nullptr)) return Err{std::move(sink.error)};
+    if (!write_png(sink, image, options.level, nullptr)) return Err{std::move(sink.error)};
     return Err_text("PNG image has no pixels");
   }
-  std::vector<Strip> strips = compress_strips(image);
+  if (options.level < 0 || options.level > 9) return Err_text("PNG compression level out of range");
+  std::vector<Strip> strips = compress_strips(image, options);
   size_t total = 1024;
   for (const auto& s : strips) {
     if (!s.ok) return Err_text("PNG compression failed");
     total += s.deflated.size() + 12;
   }
   out.reserve(total);
-  if (!write_png(sink, image, &strips)) return Err{std::move(sink.error)};
+  if (!write_png(sink, image, options.level, &strips)) return Err{std::move(sink.error)};
   return out;
 }
 

@@ -8,18 +8,25 @@
 namespace qv::image {
 namespace {
 
-constexpr double kRadius = 3.0;
-
 double sinc(double x) {
   if (x == 0.0) return 1.0;
   double px = std::numbers::pi * x;
   return std::sin(px) / px;
 }
 
-double lanczos3(double x) {
+struct Filter {
+  double radius;
+  double (*weight)(double);
+};
+
+constexpr Filter kLanczos3{3.0, [](double x) {
   x = std::abs(x);
-  return x < kRadius ? sinc(x) * sinc(x / kRadius) : 0.0;
-}
+  return x < 3.0 ? sinc(x) * sinc(x / 3.0) : 0.0;
+}};
+constexpr Filter kTriangle{1.0, [](double x) {
+  x = std::abs(x);
+  return x < 1.0 ? 1.0 - x : 0.0;
+}};
 
 // For each output sample, the first contributing input index and the
 // normalised weights of the inputs from there on.
@@ -30,14 +37,14 @@ struct Taps {
   std::vector<size_t> offset;
 };
 
-Taps make_taps(uint32_t in, uint32_t out) {
+Taps make_taps(const Filter& filter, uint32_t in, uint32_t out) {
   Taps taps;
   taps.first.resize(out);
   taps.count.resize(out);
   taps.offset.resize(out);
   double scale = double(in) / out;
   double filter_scale = std::max(scale, 1.0);
-  double support = kRadius * filter_scale;
+  double support = filter.radius * filter_scale;
   for (uint32_t i = 0; i < out; ++i) {
     double center = (i + 0.5) * scale;
     auto lo = int64_t(std::floor(center - support));
@@ -49,7 +56,7 @@ Taps make_taps(uint32_t in, uint32_t out) {
     double sum = 0;
     size_t start = taps.weights.size();
     for (int64_t j = lo; j < hi; ++j) {
-      double w = lanczos3((double(j) + 0.5 - center) / filter_scale);
+      double w = filter.weight((double(j) + 0.5 - center) / filter_scale);
       taps.weights.push_back(float(w));
       sum += w;
     }
@@ -62,30 +69,29 @@ Taps make_taps(uint32_t in, uint32_t out) {
 
 uint8_t to_byte(float v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
 
-}  // namespace
-
-RgbaImage resize_lanczos3(const RgbaImage& source, uint32_t width, uint32_t height) {
-  if (width == 0 || height == 0 || source.empty() || !source.complete()) return RgbaImage();
+// Horizontal pass into floats (width × source height), then vertical.
+template <int C, class Image>
+Image resample(const Filter& filter, const Image& source, uint32_t width, uint32_t height) {
+  if (width == 0 || height == 0 || source.empty() || !source.complete()) return Image();
   if (width == source.width && height == source.height) return source;
 
-  // Horizontal pass into floats (width × source.height), then vertical.
-  Taps h = make_taps(source.width, width);
-  std::vector<float> mid(size_t(width) * source.height * 4);
+  Taps h = make_taps(filter, source.width, width);
+  std::vector<float> mid(size_t(width) * source.height * C);
   for (uint32_t y = 0; y < source.height; ++y) {
     const uint8_t* in = source.row(y);
-    float* out = mid.data() + size_t(y) * width * 4;
+    float* out = mid.data() + size_t(y) * width * C;
     for (uint32_t x = 0; x < width; ++x) {
-      float acc[4] = {0, 0, 0, 0};
+      float acc[C] = {};
       const float* w = h.weights.data() + h.offset[x];
-      const uint8_t* p = in + size_t(h.first[x]) * 4;
-      for (uint32_t k = 0; k < h.count[x]; ++k, p += 4)
-        for (int c = 0; c < 4; ++c) acc[c] += w[k] * p[c];
-      for (int c = 0; c < 4; ++c) out[size_t(x) * 4 + c] = acc[c];
+      const uint8_t* p = in + size_t(h.first[x]) * C;
+      for (uint32_t k = 0; k < h.count[x]; ++k, p += C)
+        for (int c = 0; c < C; ++c) acc[c] += w[k] * p[c];
+      for (int c = 0; c < C; ++c) out[size_t(x) * C + c] = acc[c];
     }
   }
-  Taps v = make_taps(source.height, height);
-  RgbaImage result(width, height);
-  size_t stride = size_t(width) * 4;
+  Taps v = make_taps(filter, source.height, height);
+  Image result(width, height);
+  size_t stride = size_t(width) * C;
   std::vector<float> acc(stride);
   for (uint32_t y = 0; y < height; ++y) {
     std::fill(acc.begin(), acc.end(), 0.0f);
@@ -98,6 +104,20 @@ RgbaImage resize_lanczos3(const RgbaImage& source, uint32_t width, uint32_t heig
     for (size_t i = 0; i < stride; ++i) out[i] = to_byte(acc[i]);
   }
   return result;
+}
+
+}  // namespace
+
+RgbaImage resize_lanczos3(const RgbaImage& source, uint32_t width, uint32_t height) {
+  return resample<4>(kLanczos3, source, width, height);
+}
+
+RgbaImage resize_triangle(const RgbaImage& source, uint32_t width, uint32_t height) {
+  return resample<4>(kTriangle, source, width, height);
+}
+
+GreyImage resize_triangle(const GreyImage& source, uint32_t width, uint32_t height) {
+  return resample<1>(kTriangle, source, width, height);
 }
 
 }  // namespace qv::image

@@ -1,9 +1,13 @@
 #pragma once
-// Resampling with a radius-3 Lanczos filter, each channel on its own (alpha is
-// not premultiplied). Upscaling and downscaling both go through it.
+// Separable resampling, each channel on its own (alpha is not premultiplied).
+// The filter's support widens with the reduction ratio when shrinking, so
+// every source pixel contributes. Lanczos (radius 3) keeps edges sharp for
+// images people look at; the triangle (linear) filter is the cheap one for
+// matching work and animation frames.
 
 #include <cstdint>
 
+#include "image/grey_image.h"
 #include "image/rgba_image.h"
 
 namespace qv::image {
@@ -11,5 +15,7 @@ namespace qv::image {
 // A copy when the size is unchanged; an empty image when either target side
 // or the source is empty.
 RgbaImage resize_lanczos3(const RgbaImage& source, uint32_t width, uint32_t height);
+RgbaImage resize_triangle(const RgbaImage& source, uint32_t width, uint32_t height);
+GreyImage resize_triangle(const GreyImage& source, uint32_t width, uint32_t height);
 
 }  // namespace qv::image

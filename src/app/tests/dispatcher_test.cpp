@@ -8,7 +8,8 @@
 
 #include "app/state/close_to_tray_state.h"
 #include "app/state/pin_state.h"
-#include "app/state/recording_states.h"
+#include "recording/gif_state.h"
+#include "recording/scroll_state.h"
 #include "app/state/translation_popup_state.h"
 #include "capture/session/capture_coordinator.h"
 #include "platform/fake/screen_fake.h"
@@ -102,7 +103,7 @@ TEST_F(Dispatcher, FixedAnswersAndFolders) {
 TEST_F(Dispatcher, ManagedStatesAreRegisteredInTheirOrder) {
   build();
   const std::vector<std::type_index> expected = {
-      typeid(GifRecorderInner),      typeid(ScrollCaptureInner),          typeid(PinState),
+      typeid(recording::GifRecorderInner), typeid(recording::ScrollCaptureInner),          typeid(PinState),
       typeid(TranslationPopupState), typeid(capture::CaptureCoordinator), typeid(CloseToTrayState)};
   EXPECT_EQ(app_->states().order(), expected);
 }

@@ -133,6 +133,24 @@ CaptureResult<Uuid> pending_legacy_worker(CaptureCoordinator& c, const LegacyCap
       });
 }
 
+CaptureResult<bool> rebind_pending_legacy_worker(CaptureCoordinator& c, const LegacyCaptureContinuation& cont,
+                                                 const Uuid& previous_id, const Uuid& next_id) {
+  return with_session(
+      c, [&](CoordinatorState& st) { return legacy_session(st, cont); },
+      [&](CaptureSession& s) -> CaptureResult<bool> {
+        if (s.reservation) return Err{E::conflicting_terminal()};
+        if (!capturing_or_selecting(s.phase)) return Err{E::invalid_transition(s.phase, s.phase)};
+        auto action = to_capture_action(cont.action);
+        if (!s.pending_worker || s.pending_worker->action != action)
+          return Err{E::pending_worker_mismatch(s.pending_worker ? s.pending_worker->worker_id : Uuid(), previous_id)};
+        if (s.pending_worker->worker_id == next_id) return true;
+        if (s.pending_worker->worker_id != previous_id)
+          return Err{E::pending_worker_mismatch(s.pending_worker->worker_id, previous_id)};
+        s.pending_worker->worker_id = next_id;
+        return true;
+      });
+}
+
 CaptureResult<Uuid> pending_markup_worker(CaptureCoordinator& c, const CaptureContinuation& cont) {
   return with_session(
       c, [&](CoordinatorState& st) { return markup_session_for(st, cont); },

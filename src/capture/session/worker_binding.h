@@ -24,6 +24,10 @@ CaptureResult<bool> register_pending_legacy_worker(CaptureCoordinator& c, const 
 CaptureResult<bool> register_pending_markup_worker(CaptureCoordinator& c, const CaptureContinuation& cont,
                                                    const Uuid& worker_id);
 CaptureResult<Uuid> pending_legacy_worker(CaptureCoordinator& c, const LegacyCaptureContinuation& cont);
+// Hands the session from one of its workers to the next (a recording's
+// capture loop to its stitcher or encoder), keeping the pending flag.
+CaptureResult<bool> rebind_pending_legacy_worker(CaptureCoordinator& c, const LegacyCaptureContinuation& cont,
+                                                 const Uuid& previous_id, const Uuid& next_id);
 CaptureResult<Uuid> pending_markup_worker(CaptureCoordinator& c, const CaptureContinuation& cont);
 
 CaptureResult<bool> park_legacy_worker(CaptureCoordinator& c, const LegacyCaptureContinuation& cont,

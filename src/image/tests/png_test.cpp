@@ -43,6 +43,15 @@ Chunks chunks(const std::vector<uint8_t>& png) {
   return c;
 }
 
+// The zlib stream of the IDAT chunks, inflated; empty when it is not one
+// stream of exactly `size` bytes.
+std::vector<uint8_t> inflated(const std::vector<uint8_t>& idat, size_t size) {
+  std::vector<uint8_t> raw(size);
+  uLongf raw_len = raw.size();
+  if (uncompress(raw.data(), &raw_len, idat.data(), idat.size()) != Z_OK || raw_len != size) return {};
+  return raw;
+}
+
 TEST(Png, EncodesTruecolourAlphaUnfilteredAtTheFastestLevelAndDecodesBack) {
   // Tall images are compressed in strips; the stream must still be one.
   for (auto [w, h] : {std::pair{301u, 7u}, {64u, 1000u}, {1u, 1u}}) {
@@ -67,10 +76,8 @@ TEST(Png, EncodesTruecolourAlphaUnfilteredAtTheFastestLevelAndDecodesBack) {
     EXPECT_EQ(c.idat[1] >> 6, 0);
 
     size_t line = 1 + size_t(w) * 4;
-    std::vector<uint8_t> raw(h * line);
-    uLongf raw_len = raw.size();
-    ASSERT_EQ(uncompress(raw.data(), &raw_len, c.idat.data(), c.idat.size()), Z_OK) << w << "x" << h;
-    ASSERT_EQ(raw_len, raw.size());
+    std::vector<uint8_t> raw = inflated(c.idat, h * line);
+    ASSERT_EQ(raw.size(), h * line) << w << "x" << h;
     for (uint32_t y = 0; y < h; ++y) {
       EXPECT_EQ(raw[y * line], 0) << "row " << y << " is filtered";
       EXPECT_EQ(std::memcmp(&raw[y * line + 1], img.row(y), w * 4), 0) << "row " << y;
@@ -82,6 +89,32 @@ TEST(Png, EncodesTruecolourAlphaUnfilteredAtTheFastestLevelAndDecodesBack) {
     EXPECT_EQ(back->height, h);
     EXPECT_EQ(back->pixels, img.pixels);
   }
+}
+
+TEST(Png, SubFilterAtLevelSixIsOneStreamOfSubRowsThatDecodesBack) {
+  for (auto [w, h] : {std::pair{301u, 7u}, {64u, 1000u}, {1u, 1u}}) {
+    RgbaImage img = pattern(w, h);
+    auto png = encode_png(img, {PngRowFilter::Sub, 6});
+    ASSERT_TRUE(png.ok()) << png.error();
+    Chunks c = chunks(*png);
+    ASSERT_GE(c.idat.size(), 2u);
+    EXPECT_EQ(c.idat[0], 0x78);
+    EXPECT_EQ(c.idat[1], 0x9c);  // the default level class, check bits valid
+
+    size_t line = 1 + size_t(w) * 4;
+    std::vector<uint8_t> raw = inflated(c.idat, h * line);
+    ASSERT_EQ(raw.size(), h * line) << w << "x" << h;
+    for (uint32_t y = 0; y < h; ++y) {
+      ASSERT_EQ(raw[y * line], 1) << "row " << y;
+      const uint8_t* f = &raw[y * line + 1];
+      for (uint32_t i = 0; i < w * 4; ++i)
+        ASSERT_EQ(f[i], uint8_t(img.row(y)[i] - (i >= 4 ? img.row(y)[i - 4] : 0))) << y << "/" << i;
+    }
+    auto back = decode_png(*png);
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(back->pixels, img.pixels);
+  }
+  EXPECT_FALSE(encode_png(pattern(2, 2), {PngRowFilter::Sub, 10}).ok());
 }
 
 TEST(Png, RefusesImagesItCannotEncodeOrDecode) {

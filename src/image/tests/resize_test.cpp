@@ -40,5 +40,31 @@ TEST(ResizeLanczos3, KeepsAnEdgeWhereItWasAndCopiesAtTheSameSize) {
   EXPECT_TRUE(resize_lanczos3(src, 0, 8).empty());
 }
 
+
+TEST(ResizeTriangle, HalvesByAveragingNeighboursAndKeepsFlatAreasFlat) {
+  // Grey columns alternating 0 and 200: a half-size triangle filter with
+  // widened support lands between them, never on either extreme.
+  GreyImage stripes(64, 8);
+  for (uint32_t y = 0; y < 8; ++y)
+    for (uint32_t x = 0; x < 64; ++x) stripes.row(y)[x] = x % 2 ? 200 : 0;
+  GreyImage half = resize_triangle(stripes, 32, 4);
+  ASSERT_EQ(half.width, 32u);
+  ASSERT_EQ(half.height, 4u);
+  for (uint32_t x = 2; x < 30; ++x) {
+    EXPECT_GT(half.row(1)[x], 60) << x;
+    EXPECT_LT(half.row(1)[x], 140) << x;
+  }
+  GreyImage flat(9, 9);
+  std::fill(flat.pixels.begin(), flat.pixels.end(), 77);
+  for (uint8_t v : resize_triangle(flat, 4, 4).pixels) EXPECT_EQ(v, 77);
+
+  RgbaImage src = solid(20, 10, {10, 20, 30, 40});
+  RgbaImage out = resize_triangle(src, 10, 5);
+  ASSERT_EQ(out.pixels.size(), 10u * 5 * 4);
+  for (size_t i = 0; i < out.pixels.size(); i += 4) EXPECT_EQ(out.pixels[i + 3], 40);
+  EXPECT_EQ(resize_triangle(src, 20, 10).pixels, src.pixels);
+  EXPECT_TRUE(resize_triangle(GreyImage(), 4, 4).empty());
+}
+
 }  // namespace
 }  // namespace qv::image

@@ -7,8 +7,11 @@ import { useHotkeys } from "./capture/useHotkeys";
 import { EditorLayout } from "./layout/EditorLayout";
 import { useEditorKeyboard } from "./neighbours/editorChrome";
 import { useShortcutSync } from "../shortcuts";
+import { installRecordingBridge, ScrollCaptureController } from "../recording";
 import { isNativeShell } from "./shell";
 import { useCloseRequestHandling, useCloseToTraySync, usePermissionCheck, useReadySignal, useStartupPushes, useThemeSync } from "./useBoot";
+
+installRecordingBridge();
 
 export function MainApp() {
   const inShell = isNativeShell();
@@ -43,6 +46,7 @@ export function MainApp() {
         <div className="app-container">
           <EditorLayout />
         </div>
+        <ScrollCaptureController />
         <ToastContainer toasts={toasts} onDismiss={removeToast} />
       </AppErrorBoundary>
     </CaptureRequestProvider>

@@ -25,6 +25,26 @@ TEST(WorkerBinding, RegisterIsIdempotentAndRefusesAnotherWorker) {
   EXPECT_EQ(*pending_legacy_worker(*f.coordinator, legacy(c)), w);
 }
 
+TEST(WorkerBinding, RebindHandsTheSessionToTheNextWorkerOnce) {
+  CoordinatorFixture f;
+  auto c = f.start(A::Scroll, P::Capturing);
+  auto loop = Uuid::random(), stitch = Uuid::random(), other = Uuid::random();
+  EXPECT_EQ(rebind_pending_legacy_worker(*f.coordinator, legacy(c), loop, stitch).error(),
+            E::pending_worker_mismatch(Uuid(), loop));
+  ASSERT_TRUE(register_pending_legacy_worker(*f.coordinator, legacy(c), loop).ok());
+  f.edit([](CaptureSession& s) { s.pending_worker->flag = 0; });
+  ASSERT_TRUE(rebind_pending_legacy_worker(*f.coordinator, legacy(c), loop, stitch).ok());
+  EXPECT_EQ(*pending_legacy_worker(*f.coordinator, legacy(c)), stitch);
+  EXPECT_EQ(f.session().pending_worker->flag, 0);
+  // Already handed over: nothing to do; a stranger's id is refused.
+  EXPECT_TRUE(rebind_pending_legacy_worker(*f.coordinator, legacy(c), loop, stitch).ok());
+  EXPECT_EQ(rebind_pending_legacy_worker(*f.coordinator, legacy(c), other, Uuid::random()).error(),
+            E::pending_worker_mismatch(stitch, other));
+  f.edit([](CaptureSession& s) { s.phase = P::Annotating; });
+  EXPECT_EQ(rebind_pending_legacy_worker(*f.coordinator, legacy(c), stitch, other).error(),
+            E::invalid_transition(P::Annotating, P::Annotating));
+}
+
 TEST(WorkerBinding, LegacyChecksInOrder) {
   CoordinatorFixture f;
   auto w = Uuid::random();

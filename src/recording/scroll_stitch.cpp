@@ -1,0 +1,252 @@
+#include "recording/scroll_stitch.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+
+#include "image/png.h"
+#include "image/resize.h"
+#include "recording/scroll_correlation.h"
+
+namespace qv::recording {
+namespace {
+
+using image::GreyImage;
+using image::RgbaImage;
+
+constexpr uint32_t kMaxTemplateRows = 100;
+constexpr uint32_t kMinMatchedWidth = 32;
+constexpr uint32_t kHalveAbove = 800;
+constexpr uint32_t kMinNewRows = 8;
+constexpr float kMatchThreshold = 0.85f;
+constexpr float kNearDuplicateScore = 0.95f;
+constexpr double kNearDuplicateOffset = 0.65;
+// One minus 0.8 as the double it rounds to: a margin of 99 for 1000 columns.
+constexpr double kMarginFactor = 1.0 - 0.8;
+
+bool length_matches(const ScrollFrame& f) {
+  uint64_t bytes = uint64_t(f.width) * f.height;
+  if (bytes > std::numeric_limits<uint64_t>::max() / 4) return false;
+  return f.rgba.size() == bytes * 4;
+}
+
+FrameView view_of(const ScrollFrame& f) { return {f.rgba.data(), f.width, f.height}; }
+
+RgbaImage copy_of(const FrameView& f) {
+  RgbaImage img(f.width, f.height);
+  std::memcpy(img.pixels.data(), f.rgba, img.pixels.size());
+  return img;
+}
+
+// The grey copies of one frame, made once: a frame is compared as the
+// candidate and then, when kept, again as the reference.
+struct GreyCache {
+  std::optional<uint64_t> index;
+  GreyImage full;
+  GreyImage half;
+
+  void load(const FrameView& frame, uint64_t i, bool halve) {
+    if (index != i) {
+      full = grey_of(frame);
+      half = GreyImage();
+      index = i;
+    }
+    if (halve && half.empty() && !full.empty()) half = image::resize_triangle(full, full.width / 2, full.height / 2);
+  }
+};
+
+using Geometry = StitchGeometry;
+
+}  // namespace
+
+std::optional<StitchGeometry> stitch_geometry(uint32_t wR, uint32_t hR) {
+  if (uint64_t(2) * hR < 80) return std::nullopt;
+  Geometry g;
+  g.th = std::min<uint32_t>(uint32_t(uint64_t(2) * hR / 5), kMaxTemplateRows);
+  double margin = std::clamp(double(wR) * kMarginFactor * 0.5, 0.0, 4294967295.0);
+  g.m = uint32_t(margin);
+  g.mw = uint64_t(wR) > uint64_t(2) * g.m ? uint32_t(wR - 2 * uint64_t(g.m)) : 0;
+  if (g.mw < kMinMatchedWidth) return std::nullopt;
+  return g;
+}
+
+namespace {
+
+// The full-resolution rows next to a position found at half scale: the
+// halved images cannot tell an odd scroll step from its neighbour, so the
+// full images decide between 2y − 1, 2y and 2y + 1.
+std::optional<MatchResult> confirm_at_full(const GreyImage& ref, const GreyImage& cand, const Geometry& g,
+                                           uint32_t half_row) {
+  StripCorrelator corr(ref, cand, g.th, g.m, g.mw);
+  if (!corr.fits()) return std::nullopt;
+  std::optional<MatchResult> best;
+  uint64_t centre = uint64_t(half_row) * 2;
+  for (uint64_t y = centre == 0 ? 0 : centre - 1; y <= centre + 1; ++y) {
+    if (y > corr.last_row()) break;
+    float score = corr.score_at(uint32_t(y));
+    if (!best || score > best->best) best = MatchResult{score, uint32_t(y)};
+  }
+  return best;
+}
+
+}  // namespace
+
+image::GreyImage grey_of(const FrameView& frame) {
+  // The sums are made in the order of the luma formula, so a table of each
+  // channel's term gives the same floats as computing them per pixel.
+  static const auto terms = [] {
+    std::array<std::array<float, 256>, 3> t{};
+    for (int v = 0; v < 256; ++v) {
+      float c = float(v) * 0.003921569f;
+      t[0][v] = 0.2126f * c;
+      t[1][v] = 0.7152f * c;
+      t[2][v] = 0.0722f * c;
+    }
+    return t;
+  }();
+  GreyImage out(frame.width, frame.height);
+  size_t n = size_t(frame.width) * frame.height;
+  const uint8_t* p = frame.rgba;
+  for (size_t i = 0; i < n; ++i, p += 4) {
+    float l = 0.0f;
+    l += terms[0][p[0]];
+    l += terms[1][p[1]];
+    l += terms[2][p[2]];
+    float v = std::round(l * 255.0f);
+    out.pixels[i] = uint8_t(std::clamp(v, 0.0f, 255.0f));
+  }
+  return out;
+}
+
+MatchResult match_bottom_strip(const GreyImage& ref, const GreyImage& cand, uint32_t th, uint32_t m, uint32_t mw) {
+  StripCorrelator corr(ref, cand, th, m, mw);
+  corr.require_fit();
+  return corr.best();
+}
+
+std::vector<StitchSegment> plan_segments(const std::vector<FrameView>& frames, uint32_t h0) {
+  std::vector<StitchSegment> segments;
+  if (frames.empty()) return segments;
+  segments.push_back({0, 0, h0});
+  uint64_t ref = 0;
+  GreyCache ref_grey, cand_grey;
+  // A frame passed over as a near duplicate still shows the last rows
+  // scrolled to; when nothing is added after it, its new rows end the image.
+  std::optional<StitchSegment> tail;
+
+  auto keep = [&](StitchSegment s) {
+    segments.push_back(s);
+    ref = s.frame;
+    tail.reset();
+    std::swap(ref_grey, cand_grey);
+  };
+
+  for (uint64_t q = 1; q < frames.size(); ++q) {
+    const FrameView& R = frames[ref];
+    const FrameView& Q = frames[q];
+    auto g = stitch_geometry(R.width, R.height);
+    if (!g) {
+      keep({q, 0, h0});
+      continue;
+    }
+    bool halve = R.width > kHalveAbove;
+    ref_grey.load(R, ref, halve);
+    cand_grey.load(Q, q, halve);
+
+    MatchResult found;
+    uint32_t o = 0;
+    if (halve) {
+      found = match_bottom_strip(ref_grey.half, cand_grey.half, g->th >> 1, g->m >> 1, g->mw >> 1);
+      if (found.best < kMatchThreshold) {
+        keep({q, 0, h0});
+        continue;
+      }
+      auto confirmed = confirm_at_full(ref_grey.full, cand_grey.full, *g, found.row);
+      if (confirmed) {
+        found = *confirmed;
+        o = found.row + g->th;
+      } else {
+        o = found.row * 2 + g->th;
+      }
+    } else {
+      found = match_bottom_strip(ref_grey.full, cand_grey.full, g->th, g->m, g->mw);
+      if (found.best < kMatchThreshold) {
+        keep({q, 0, h0});
+        continue;
+      }
+      o = found.row + g->th;
+    }
+    uint32_t r = h0 > o ? h0 - o : 0;
+    if (r < kMinNewRows) continue;
+    if (double(o) / double(Q.height) > kNearDuplicateOffset && found.best > kNearDuplicateScore) {
+      tail = StitchSegment{q, o, r};
+      continue;
+    }
+    keep({q, o, r});
+  }
+  if (tail) segments.push_back(*tail);
+  return segments;
+}
+
+RgbaImage assemble_segments(const std::vector<FrameView>& frames, const std::vector<StitchSegment>& segments,
+                            uint32_t width) {
+  uint64_t total = 0;
+  for (const auto& s : segments) total += s.rows;
+  if (total > std::numeric_limits<uint32_t>::max()) throw std::length_error("stitched image is too tall");
+  RgbaImage out(width, uint32_t(total));
+  uint64_t y0 = 0;
+  for (const auto& s : segments) {
+    const FrameView& f = frames.at(s.frame);
+    uint32_t available = s.start < f.height ? f.height - s.start : 0;
+    uint32_t rows = std::min(s.rows, available);
+    size_t bytes = size_t(std::min(width, f.width)) * 4;
+    for (uint32_t i = 0; i < rows; ++i)
+      std::memcpy(out.row(uint32_t(y0 + i)), f.rgba + (size_t(s.start) + i) * f.width * 4, bytes);
+    y0 += s.rows;
+  }
+  return out;
+}
+
+Result<std::vector<uint8_t>> encode_stitched_png(const RgbaImage& image) {
+  if (image.pixels.size() != size_t(image.width) * image.height * 4)
+    throw std::invalid_argument("image buffer length does not match its size");
+  auto png = image::encode_png(image, {image::PngRowFilter::Sub, 6});
+  if (!png.ok()) return Err_text("PNG encode error: " + png.error());
+  return png;
+}
+
+Result<std::vector<uint8_t>> stitch_frames(const std::vector<ScrollFrame>& frames) {
+  try {
+    if (frames.empty()) return Err_text("No frames to stitch");
+    if (frames.size() == 1) {
+      const ScrollFrame& f = frames[0];
+      uint64_t need = 0;
+      if (__builtin_mul_overflow(uint64_t(f.width), uint64_t(f.height), &need) ||
+          __builtin_mul_overflow(need, uint64_t(4), &need) || f.rgba.size() < need)
+        return Err_text("Failed to create image from frame");
+      RgbaImage img(f.width, f.height);
+      img.pixels = f.rgba;
+      return encode_stitched_png(img);
+    }
+    std::vector<FrameView> usable;
+    for (const auto& f : frames)
+      if (length_matches(f)) usable.push_back(view_of(f));
+    if (usable.empty()) return Err_text("No valid frames after decoding");
+    if (usable.size() == 1) return encode_stitched_png(copy_of(usable[0]));
+    // The first input frame gives the size even when it is not usable.
+    const uint32_t w0 = frames[0].width;
+    auto segments = plan_segments(usable, frames[0].height);
+    return encode_stitched_png(assemble_segments(usable, segments, w0));
+  } catch (const std::exception& e) {
+    return Err_text(std::string("Scroll stitching panic: ") + e.what());
+  } catch (...) {
+    return Err_text("Scroll stitching panic: Unknown stitching panic");
+  }
+}
+
+}  // namespace qv::recording
