@@ -1,0 +1,201 @@
+"""A scrolling capture on the real application. A plain GTK window shows a
+page of seeded noise taller than the screen; the main page runs the capture
+by commands while xdotool scrolls the window. The stitched PNG must hold the
+page's rows pixel for pixel (odd and even steps), the toolbar and the border
+sit where the placement rules put them, a result of 20,000,000 bytes or more
+comes as a file that the page reads through the asset scope and that is then
+gone, and a cancel leaves the capture idle."""
+
+import base64
+import os
+import re
+import subprocess
+import sys
+import time
+import uuid
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "lib"))
+
+from app import App, wait_for, xwininfo_tree  # noqa: E402
+from noise_page import page_rgb  # noqa: E402
+from png_read import read_png  # noqa: E402
+
+PYTHON = "/usr/bin/python3"
+
+
+def ok(answer):
+    status, value = answer
+    assert status == "ok", value
+    return value
+
+
+class NoisePage:
+    def __init__(self, seed, width, rows, view, step, x, y):
+        self.seed, self.width, self.rows, self.view, self.step = seed, width, rows, view, step
+        self.proc = subprocess.Popen(
+            [PYTHON, os.path.join(HERE, "lib", "noise_page.py")] + [str(v) for v in (seed, width, rows, view, step, x, y)],
+            stdout=subprocess.PIPE, text=True)
+        line = self.proc.stdout.readline().strip()
+        assert line == "ready", line
+        self.top = 0
+
+    def scroll(self, env, steps, pause=0.45):
+        for _ in range(steps):
+            subprocess.run(["xdotool", "click", "5"], env=env, check=True)
+            line = self.proc.stdout.readline().split()
+            assert line and line[0] == "scrolled", line
+            self.top = int(line[1])
+            time.sleep(pause)  # more than a capture cycle
+
+    def rows_rgb(self, count):
+        rgb = page_rgb(self.seed, self.width, self.rows)
+        stride = self.width * 3
+        return [rgb[r * stride:(r + 1) * stride] for r in range(count)]
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+
+
+def open_session(app):
+    request_id = str(uuid.uuid4())
+    lease = ok(app.invoke("acquire_capture", {"requestId": request_id, "action": "scroll"}))["lease"]
+    ok(app.invoke("transition_capture", {"requestId": request_id, "next": "capturing"}))
+    return {"requestId": lease["requestId"], "sessionId": lease["sessionId"], "action": "scroll"}
+
+
+def start(app, continuation, x, y, width, height):
+    ok(app.invoke("start_scroll_capture", {"monitorId": None, "x": x, "y": y, "width": width, "height": height,
+                                           "continuation": continuation}))
+    wait_for(lambda: ok(app.invoke("get_scroll_capture_status")).get("unique_frames", 0) >= 1, what="first frame")
+
+
+def finish(app, continuation):
+    reply = ok(app.invoke("stop_scroll_capture", {"continuation": continuation}))
+    released = ok(app.invoke("acknowledge_legacy_consumer", {"continuation": continuation, "outcome": "delivered"}))
+    assert released == {"status": "released"}, released
+    return reply
+
+
+def png_of(reply):
+    prefix = "data:image/png;base64,"
+    assert reply.startswith(prefix), reply[:60]
+    return base64.b64decode(reply[len(prefix):])
+
+
+def check_rows(page, png, expected_rows):
+    width, height, channels, rows = read_png(png)
+    assert (width, height, channels) == (page.width, expected_rows, 4), (width, height, channels, expected_rows)
+    truth = page.rows_rgb(expected_rows)
+    for r in range(expected_rows):
+        got = rows[r]
+        assert got[3::4] == b"\xff" * width, "row %d is not opaque" % r
+        rgb = bytearray(width * 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = got[0::4], got[1::4], got[2::4]
+        assert bytes(rgb) == truth[r], "row %d differs" % r
+
+
+def check_stitched_page(app, env, step):
+    page = NoisePage(seed=step, width=640, rows=1800, view=420, step=step, x=200, y=150)
+    try:
+        continuation = open_session(app)
+        start(app, continuation, 200, 150, 640, 420)
+        # The chrome around the region, in desktop pixels at scale 1.
+        region = {"regionX": 200, "regionY": 150, "regionWidth": 640, "regionHeight": 420}
+        ok(app.invoke("show_scrolling_toolbar", region))
+        ok(app.invoke("show_recording_border", region))
+        check_chrome_geometry(app, env)
+        shots = os.environ.get("QUORVANE_SCREENSHOTS")
+        if shots:
+            os.makedirs(shots, exist_ok=True)
+            time.sleep(1.0)
+            subprocess.run(["import", "-window", "root", os.path.join(shots, "chrome-step-%d.png" % step)], env=env,
+                           check=True)
+        page.scroll(env, 14)
+        png = png_of(finish(app, continuation))
+        check_rows(page, png, page.top + page.view)
+        ok(app.invoke("close_scrolling_toolbar"))
+        ok(app.invoke("close_recording_border"))
+        print("step %d: %d rows stitched, equal to the page" % (step, page.top + page.view))
+    finally:
+        page.close()
+
+
+GEOMETRY = re.compile(r"(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)")
+
+
+def window_rects(env):
+    """(x, y, width, height) of every window on the desktop, absolute."""
+    rects = set()
+    for line in xwininfo_tree(env).splitlines():
+        m = GEOMETRY.search(line)
+        if m:
+            w, h, x, y = (int(v) for v in m.groups())
+            rects.add((x, y, w, h))
+    return rects
+
+
+def check_chrome_geometry(app, env):
+    # Toolbar centred 12 px below the region; bars 2 px outside it.
+    wanted = {(200 + 320 - 200, 150 + 420 + 12, 400, 52),
+              (198, 148, 644, 2), (198, 570, 644, 2), (198, 150, 2, 420), (840, 150, 2, 420)}
+    wait_for(lambda: wanted <= window_rects(env), what="toolbar and border at their places")
+
+
+def check_file_form(app, env):
+    # Wide noise pages compress badly: 1000 × 8000 rows make a PNG above 20,000,000 bytes.
+    page = NoisePage(seed=9, width=1000, rows=8000, view=1000, step=350, x=0, y=40)
+    try:
+        continuation = open_session(app)
+        start(app, continuation, 0, 40, 1000, 1000)
+        page.scroll(env, 20)
+        reply = finish(app, continuation)
+        assert reply.startswith("file_path:"), reply[:80]
+        path = reply[len("file_path:"):]
+        assert re.fullmatch(r"quorvane-scroll-capture-\d+-\d+\.png", os.path.basename(path)), path
+        size = os.path.getsize(path)
+        assert size >= 20_000_000, size
+        read = app.session.execute_async(
+            "const [path, done] = arguments;"
+            "fetch('app://localhost/asset/' + encodeURIComponent(path))"
+            ".then((r) => r.arrayBuffer()).then((b) => done(b.byteLength), (e) => done(String(e)));", path)
+        assert read == size, (read, size)
+        ok(app.invoke("cleanup_scroll_capture_result", {"path": reply}))
+        assert not os.path.exists(path), path
+        print("file form: %d bytes read through the asset scope, then deleted" % size)
+    finally:
+        page.close()
+
+
+def check_cancel(app, env):
+    page = NoisePage(seed=3, width=300, rows=900, view=300, step=50, x=10, y=10)
+    try:
+        continuation = open_session(app)
+        start(app, continuation, 10, 10, 300, 300)
+        page.scroll(env, 2)
+        assert ok(app.invoke("cancel_scroll_capture", {"continuation": continuation})) is None
+        assert ok(app.invoke("get_scroll_capture_status")) == {"state": "idle"}
+        status, text = app.invoke("stop_scroll_capture", {"continuation": continuation})
+        assert (status, text) == ("error", "Scroll capture is not active"), (status, text)
+        assert ok(app.invoke("cancel_capture", {"requestId": continuation["requestId"]}))["status"] == "released"
+        print("cancel: idle, a later stop finds nothing")
+    finally:
+        page.close()
+
+
+def main():
+    env = dict(os.environ)
+    with App() as app:
+        app.switch_to_label("main")
+        app.wait_loaded()
+        subprocess.run(["xdotool", "mousemove", "500", "300"], env=env, check=True)
+        check_stitched_page(app, env, 37)
+        check_stitched_page(app, env, 40)
+        check_cancel(app, env)
+        subprocess.run(["xdotool", "mousemove", "500", "500"], env=env, check=True)
+        check_file_form(app, env)
+
+
+if __name__ == "__main__":
+    main()
