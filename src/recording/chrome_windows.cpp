@@ -7,6 +7,7 @@
 #include <string>
 
 #include "command/command.h"
+#include "overlay/main_thread.h"
 #include "recording/chrome_placement.h"
 #include "recording/recording_commands.h"
 #include "screenshot/monitors.h"
@@ -20,14 +21,7 @@ constexpr const char* kScrollingToolbar = "scrolling-toolbar";
 constexpr std::array<const char*, 4> kBorderLabels = {"recording-border-top", "recording-border-bottom",
                                                       "recording-border-left", "recording-border-right"};
 
-void close_window_by_label(shell::App& app, const std::string& label) {
-  auto window = app.get_window(label);
-  if (!window) return;
-  (void)window->close();
-  // A close request may leave the window for a moment; the label must be
-  // free for its replacement.
-  if (app.get_window(label)) (void)window->destroy();
-}
+using overlay::close_window_by_label;
 
 shell::WindowOptions chrome_options(const std::string& label, const std::string& page, const LogicalRect& rect,
                                     bool transparent) {

@@ -96,16 +96,16 @@ def check_rows(page, png, expected_rows):
         assert bytes(rgb) == truth[r], "row %d differs" % r
 
 
-def check_stitched_page(app, env, step):
-    page = NoisePage(seed=step, width=640, rows=1800, view=420, step=step, x=200, y=150)
+def check_stitched_page(app, env, step, width):
+    page = NoisePage(seed=step, width=width, rows=1800, view=420, step=step, x=200, y=150)
     try:
         continuation = open_session(app)
-        start(app, continuation, 200, 150, 640, 420)
+        start(app, continuation, 200, 150, width, 420)
         # The chrome around the region, in desktop pixels at scale 1.
-        region = {"regionX": 200, "regionY": 150, "regionWidth": 640, "regionHeight": 420}
+        region = {"regionX": 200, "regionY": 150, "regionWidth": width, "regionHeight": 420}
         ok(app.invoke("show_scrolling_toolbar", region))
         ok(app.invoke("show_recording_border", region))
-        check_chrome_geometry(app, env)
+        check_chrome_geometry(app, env, width)
         shots = os.environ.get("QUORVANE_SCREENSHOTS")
         if shots:
             os.makedirs(shots, exist_ok=True)
@@ -117,7 +117,7 @@ def check_stitched_page(app, env, step):
         check_rows(page, png, page.top + page.view)
         ok(app.invoke("close_scrolling_toolbar"))
         ok(app.invoke("close_recording_border"))
-        print("step %d: %d rows stitched, equal to the page" % (step, page.top + page.view))
+        print("step %d, width %d: %d rows stitched, equal to the page" % (step, width, page.top + page.view))
     finally:
         page.close()
 
@@ -136,10 +136,10 @@ def window_rects(env):
     return rects
 
 
-def check_chrome_geometry(app, env):
+def check_chrome_geometry(app, env, width):
     # Toolbar centred 12 px below the region; bars 2 px outside it.
-    wanted = {(200 + 320 - 200, 150 + 420 + 12, 400, 52),
-              (198, 148, 644, 2), (198, 570, 644, 2), (198, 150, 2, 420), (840, 150, 2, 420)}
+    wanted = {(200 + width // 2 - 200, 150 + 420 + 12, 400, 52),
+              (198, 148, width + 4, 2), (198, 570, width + 4, 2), (198, 150, 2, 420), (200 + width, 150, 2, 420)}
     wait_for(lambda: wanted <= window_rects(env), what="toolbar and border at their places")
 
 
@@ -190,8 +190,9 @@ def main():
         app.switch_to_label("main")
         app.wait_loaded()
         subprocess.run(["xdotool", "mousemove", "500", "300"], env=env, check=True)
-        check_stitched_page(app, env, 37)
-        check_stitched_page(app, env, 40)
+        check_stitched_page(app, env, 37, 880)  # matched at half size, an odd step
+        check_stitched_page(app, env, 40, 640)
+        subprocess.run(["xdotool", "mousemove", "100", "100"], env=env, check=True)
         check_cancel(app, env)
         subprocess.run(["xdotool", "mousemove", "500", "500"], env=env, check=True)
         check_file_form(app, env)

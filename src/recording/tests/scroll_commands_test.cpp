@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "capture/session/capture_session.h"
 #include "capture/worker/registry_worker_ledger.h"
 #include "recording/gif_state.h"

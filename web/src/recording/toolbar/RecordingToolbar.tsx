@@ -37,7 +37,7 @@ export function RecordingToolbar() {
   return (
     <div className="flex h-screen w-screen items-center justify-center" onMouseDown={drag} style={{ cursor: "grab" }}>
       <div
-        className={`${toolbarSurface(navigator.userAgent)} flex items-center text-white`}
+        className={`${toolbarSurface(navigator.userAgent)} flex w-full items-center justify-center text-white`}
         style={{ height: 44, padding: "0 12px", gap: 8 }}
       >
         {stopping ? (
