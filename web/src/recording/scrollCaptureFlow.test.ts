@@ -93,7 +93,7 @@ describe("stop", () => {
     const names = mock.names();
     expect(names).toEqual(["stop_scroll_capture", "close_scrolling_toolbar", "close_recording_border", "show_window", "acknowledge_legacy_consumer"]);
     expect(mock.argsOf("acknowledge_legacy_consumer")).toMatchObject({ outcome: "delivered" });
-    expect(useImageStore.getState().width).toBe(2);
+    expect(useImageStore.getState().originalWidth).toBe(2);
     expect(useRecordingStore.getState()).toMatchObject({ scrollStatus: "done", captureMode: null, scrollResult: PNG, continuation: null });
   });
 

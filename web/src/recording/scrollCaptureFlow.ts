@@ -15,7 +15,7 @@ import {
 import i18n from "../i18n";
 import { errorText, invoke } from "../native";
 import { toast } from "../ui";
-import { clearCrop, resetTextSelection, useImageStore } from "../main/neighbours/editor";
+import { openImageInEditor } from "../main/neighbours/editor";
 import { useRecordingStore, type RecordingRegion } from "./recordingStore";
 import { cleanupScrollCaptureResult, loadScrollResultBytes, readPngSize, scrollResultPath } from "./scrollResult";
 import {
@@ -36,8 +36,6 @@ export interface RegionSelectedPayload {
   windowLabel?: string;
   continuation?: CaptureContinuation;
 }
-
-const FIT_DELAY_MS = 50;
 
 function messageOf(error: unknown): string {
   if (error instanceof Error) return error.message;
@@ -153,11 +151,8 @@ export class ScrollCaptureFlow {
     try {
       const bytes = await loadScrollResultBytes(result);
       const { width, height } = await readPngSize(bytes);
-      clearCrop();
-      resetTextSelection();
-      const images = useImageStore.getState();
-      images.setImageFromBytes(bytes, width, height);
-      setTimeout(() => useImageStore.getState().fitToView(), FIT_DELAY_MS);
+      // Crop and recognised words of the previous image go, then a fit.
+      openImageInEditor(bytes, width, height);
     } finally {
       if (path !== null) {
         await cleanupScrollCaptureResult(path).catch((e) =>
