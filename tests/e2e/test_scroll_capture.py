@@ -140,7 +140,11 @@ def check_chrome_geometry(app, env, width):
     # Toolbar centred 12 px below the region; bars 2 px outside it.
     wanted = {(200 + width // 2 - 200, 150 + 420 + 12, 400, 52),
               (198, 148, width + 4, 2), (198, 570, width + 4, 2), (198, 150, 2, 420), (200 + width, 150, 2, 420)}
-    wait_for(lambda: wanted <= window_rects(env), what="toolbar and border at their places")
+    try:
+        wait_for(lambda: wanted <= window_rects(env), timeout=10, what="toolbar and border at their places")
+    except AssertionError:
+        print("missing", sorted(wanted - window_rects(env)), "have", sorted(window_rects(env)))
+        raise
 
 
 def check_file_form(app, env):

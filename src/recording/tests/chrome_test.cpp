@@ -86,8 +86,9 @@ TEST(ChromeWindows, ToolbarAndBorderAreReplacedNotAddedAndCloseAlwaysSucceeds) {
   auto toolbar = std::dynamic_pointer_cast<shell::fake::FakeWindow>(f.app->get_window("scrolling-toolbar"));
   ASSERT_TRUE(toolbar);
   const auto& o = toolbar->options();
-  // On the second monitor at scale 2: centred under the region in logical pixels.
-  EXPECT_DOUBLE_EQ(o.position->x, 1010 + 100 - 200);
+  // On the second monitor at scale 2 (logical left edge 960): centred under
+  // the region would be 910, so it is kept 8 px inside the monitor.
+  EXPECT_DOUBLE_EQ(o.position->x, 960 + 8);
   EXPECT_DOUBLE_EQ(o.position->y, 50 + 100 + 12);
   EXPECT_DOUBLE_EQ(o.size.width, 400);
   EXPECT_EQ(o.url, "scrolling-toolbar.html");

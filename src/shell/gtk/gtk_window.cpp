@@ -1,5 +1,6 @@
 #include "shell/gtk/gtk_window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -88,6 +89,14 @@ void GtkShellWindow::build(const std::string& url, bool automation) {
   if (o.transparent) {
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_, &clear);
+  }
+  // A window that cannot be resized takes its child's size request, and a
+  // web view asks for far more than a thin bar or a toolbar: the view may
+  // shrink, the window keeps the size it was given.
+  if (!o.resizable) {
+    gtk_widget_set_size_request(GTK_WIDGET(view_), 1, 1);
+    gtk_widget_set_size_request(window_, std::max(1, int(std::lround(o.size.width))),
+                                std::max(1, int(std::lround(o.size.height))));
   }
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   if (!o.file_drop) gtk_drag_dest_unset(GTK_WIDGET(view_));
