@@ -28,6 +28,9 @@
 #include "screenshot/screen_access.h"
 #include "shell/gtk/gtk_backend.h"
 #include "app/upload_wiring.h"
+#include "app/identity.h"
+#include "shell/gtk/web_context.h"
+#include "updater/release_config.h"
 
 namespace qv::app {
 namespace {
@@ -87,7 +90,7 @@ void run(int argc, char** argv) {
       .plugin(plugins::notification())
       .plugin(plugins::dialog())
       .plugin(plugins::clipboard_manager())
-      .plugin(plugins::updater())
+      .plugin(updater::updater_plugin(updater::release_config(shell::gtk::automation_requested(), kVersion)))
       .plugin(plugins::app_info())
       .plugin(plugins::window_ops());
   platform::set_tray_service(platform::make_x11_tray_service());

@@ -72,7 +72,7 @@ Result<std::unique_ptr<CurlTransfer>, Failure> CurlTransfer::create(const Client
   if (curl_url_get(t->url_, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) return Err{builder};
   std::string scheme_text = scheme;
   curl_free(scheme);
-  if (scheme_text != "http" && scheme_text != "https") return Err{builder};
+  if (scheme_text != "https" && (scheme_text != "http" || t->request_.https_only)) return Err{builder};
   char* host = nullptr;
   if (curl_url_get(t->url_, CURLUPART_HOST, &host, 0) != CURLUE_OK) return Err{builder};
   bool empty_host = host[0] == '\0';
@@ -93,7 +93,13 @@ Result<std::unique_ptr<CurlTransfer>, Failure> CurlTransfer::create(const Client
   set(curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L));
   set(curl_easy_setopt(e, CURLOPT_USERAGENT, config.user_agent.c_str()));
   set(curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(config.timeout.count())));
-  set(curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https"));
+  if (config.connect_timeout.count() > 0)
+    set(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(config.connect_timeout.count())));
+  if (config.stall_after.count() > 0) {
+    set(curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L));
+    set(curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(config.stall_after.count())));
+  }
+  set(curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, t->request_.https_only ? "https" : "http,https"));
   // Never from https down to http.
   set(curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, scheme_text == "https" ? "https" : "http,https"));
   set(curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L));
@@ -164,6 +170,7 @@ size_t CurlTransfer::on_header(char* data, size_t size, size_t count, void* self
     t->content_type_.clear();
     t->location_ = false;
     t->final_headers_ = false;
+    t->content_length_.reset();
     size_t space = line.find(' ');
     if (space != std::string_view::npos) {
       long status = 0;
@@ -175,8 +182,27 @@ size_t CurlTransfer::on_header(char* data, size_t size, size_t count, void* self
     t->content_type_ = std::string(trim(line.substr(13)));
   } else if (starts_with_nocase(line, "location:")) {
     t->location_ = !trim(line.substr(9)).empty();
+  } else if (starts_with_nocase(line, "content-length:")) {
+    auto digits = trim(line.substr(15));
+    uint64_t n = 0;
+    bool ok = !digits.empty() && digits.size() <= 19;
+    for (char c : digits) {
+      ok = ok && std::isdigit(static_cast<unsigned char>(c));
+      n = n * 10 + uint64_t(c - '0');
+    }
+    if (ok) t->content_length_ = n;
   } else if (trim(line).empty()) {
     t->final_headers_ = t->status_ >= 200 && !(is_followed_redirect(t->status_) && t->location_);
+    if (t->final_headers_ && t->streams()) {
+      if (t->content_length_ && *t->content_length_ > t->request_.max_body) {
+        t->over_limit_ = true;
+        return 0;
+      }
+      if (t->request_.sink->start && !t->request_.sink->start(t->content_length_)) {
+        t->sink_refused_ = true;
+        return 0;
+      }
+    }
   }
   return size * count;
 }
@@ -184,6 +210,18 @@ size_t CurlTransfer::on_header(char* data, size_t size, size_t count, void* self
 size_t CurlTransfer::on_body(char* data, size_t size, size_t count, void* self) {
   auto* t = static_cast<CurlTransfer*>(self);
   size_t n = size * count;
+  if (t->streams()) {
+    if (t->streamed_ + n > t->request_.max_body) {
+      t->over_limit_ = true;
+      return 0;
+    }
+    t->streamed_ += n;
+    if (!t->request_.sink->write(std::string_view(data, n))) {
+      t->sink_refused_ = true;
+      return 0;
+    }
+    return n;
+  }
   if (t->status_ >= 200 && t->status_ <= 299) {
     if (t->body_.size() + n > t->request_.max_body) {
       t->over_limit_ = true;
@@ -225,7 +263,7 @@ Outcome CurlTransfer::outcome(CURLcode code) {
     response.content_type = content_type_;
     if (truncated_) {
       response.body_truncated = true;
-    } else if (code != CURLE_OK || over_limit_) {
+    } else if (code != CURLE_OK || over_limit_ || sink_refused_) {
       response.body_failed = true;
     }
     response.body = std::move(body_);

@@ -38,6 +38,7 @@ class CurlTransfer {
   static size_t on_field_read(char* out, size_t size, size_t count, void* source);
   static int on_field_seek(void* source, curl_off_t offset, int origin);
   Outcome outcome(CURLcode code);
+  bool streams() const { return request_.sink && status_ >= 200 && status_ <= 299; }
 
   CURL* easy_ = nullptr;
   CURLU* url_ = nullptr;
@@ -52,7 +53,10 @@ class CurlTransfer {
   std::string content_type_;
   bool location_ = false;
   bool final_headers_ = false;
+  std::optional<uint64_t> content_length_;
+  bool sink_refused_ = false;
   std::string body_;
+  size_t streamed_ = 0;
   bool over_limit_ = false;
   bool truncated_ = false;
 };

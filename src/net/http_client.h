@@ -22,6 +22,10 @@ struct ClientConfig {
   std::chrono::milliseconds timeout{30000};
   // Trust only this CA bundle instead of the system store.
   std::optional<std::filesystem::path> ca_file;
+  // Limit of the connection phase alone; zero leaves libcurl's own.
+  std::chrono::milliseconds connect_timeout{0};
+  // Gives up when no byte arrives for this long; zero: never.
+  std::chrono::seconds stall_after{0};
 };
 
 class Client {

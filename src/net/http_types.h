@@ -4,7 +4,11 @@
 // from the transport library's own texts.
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <utility>
 #include <variant>
@@ -20,6 +24,15 @@ enum class Method { Get, Post };
 struct FormField {
   std::string name;
   std::shared_ptr<const std::string> value;
+};
+
+// Takes a 2xx body as it arrives instead of keeping it in the reply. Both run
+// on the network thread: start once the final reply's headers are in (with the
+// announced length, when there is one), write for each chunk. Either returning
+// false aborts the transfer, which then ends with Response::body_failed.
+struct BodySink {
+  std::function<bool(std::optional<uint64_t> length)> start;
+  std::function<bool(std::string_view chunk)> write;
 };
 
 inline constexpr size_t kDefaultMaxBody = 8u * 1024 * 1024;
@@ -38,6 +51,10 @@ struct Request {
   size_t max_body = kDefaultMaxBody;
   // Any other reply keeps at most this much of its body.
   size_t max_error_body = kDefaultMaxErrorBody;
+  // Streams the 2xx body there; max_body still caps it.
+  std::shared_ptr<BodySink> sink;
+  // Refuses plain http, for the first URL and every redirect.
+  bool https_only = false;
 };
 
 struct Response {

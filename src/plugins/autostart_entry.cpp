@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/start_executable.h"
 #include "plugins/atomic_file.h"
 
 namespace qv::plugins {
@@ -152,10 +153,6 @@ Result<bool> AutostartEntry::is_enabled() const {
   return autostart_entry_enabled(text);
 }
 
-std::string current_executable() {
-  std::error_code ec;
-  auto p = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : p.string();
-}
+std::string current_executable() { return start_executable().string(); }
 
 }  // namespace qv::plugins

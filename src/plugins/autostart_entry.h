@@ -46,7 +46,7 @@ class AutostartEntry {
   std::vector<std::string> args_;
 };
 
-// The running executable (/proc/self/exe).
+// The program file as named when the process started.
 std::string current_executable();
 
 }  // namespace qv::plugins

@@ -42,12 +42,6 @@ std::unique_ptr<shell::Plugin> dialog(std::shared_ptr<FileDialogs> dialogs);
 std::unique_ptr<shell::Plugin> clipboard_manager(std::shared_ptr<TextClipboard> clipboard);
 std::unique_ptr<shell::Plugin> window_ops(std::shared_ptr<WindowExtras> extras);
 
-struct UpdaterConfig {
-  std::string endpoint;    // release feed; empty: updates are not configured
-  std::string public_key;  // verification key of the downloads
-};
-std::unique_ptr<shell::Plugin> updater(UpdaterConfig config = {});
-
 std::unique_ptr<shell::Plugin> app_info(std::string name = "Quorvane", std::string version = "1.26.2");
 
 }  // namespace qv::plugins

@@ -20,6 +20,8 @@ answers is chosen by the request path:
   /loop                   redirects to itself
   /to-http                redirects to plain http
   /redirect-ok            redirects to /ok
+  /files/<name>           200 with the file <name> of $QV_LOOPBACK_FILES
+  /trickle/<n>            announces n bytes, sends 1000 and stalls for 30 s
 """
 import base64
 import http.server
@@ -160,6 +162,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.connection.shutdown(2)
         elif head == "big":
             self.send(200, b" " * int(parts[1]))
+        elif head == "files":
+            root = os.environ.get("QV_LOOPBACK_FILES", "")
+            name = os.path.basename(parts[1]) if len(parts) > 1 else ""
+            path = os.path.join(root, name)
+            if not root or not name or not os.path.isfile(path):
+                self.send(404, b"no such file", "text/plain")
+            else:
+                with open(path, "rb") as f:
+                    self.send(200, f.read(), "application/octet-stream")
+        elif head == "trickle":
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", parts[1])
+            self.end_headers()
+            self.wfile.write(b"t" * 1000)
+            self.wfile.flush()
+            time.sleep(30)
+            self.close_connection = True
         elif head == "bigerror":
             self.send(500, ("\u00e9" * int(parts[1])).encode(), "text/plain")
         elif head == "latin1":

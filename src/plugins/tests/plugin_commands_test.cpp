@@ -60,7 +60,6 @@ TEST(PluginRouting, NamesMatchTheRequestPrefixAndUnknownCommandsAreNotTaken) {
   auto app = std::make_shared<TestApp>();
   std::vector<std::pair<std::unique_ptr<shell::Plugin>, std::string>> plugins;
   plugins.emplace_back(app_info(), "app");
-  plugins.emplace_back(updater(), "updater");
   plugins.emplace_back(notification(std::make_shared<FakeNotifier>()), "notification");
   plugins.emplace_back(dialog(std::make_shared<FakeDialogs>()), "dialog");
   plugins.emplace_back(clipboard_manager(std::make_shared<FakeClipboard>()), "clipboard-manager");
@@ -81,21 +80,6 @@ TEST(AppInfoPlugin, AnswersVersionAndName) {
   auto plugin = app_info();
   EXPECT_EQ(call(*plugin, app, "version").value(), "1.26.2");
   EXPECT_EQ(call(*plugin, app, "name").value(), "Quorvane");
-}
-
-TEST(UpdaterPlugin, RefusesClearlyUntilAFeedIsConfigured) {
-  auto app = std::make_shared<TestApp>();
-  auto plugin = updater();
-  for (const char* cmd : {"check", "download_and_install"}) {
-    auto c = call(*plugin, app, cmd, {{"rid", 1}});
-    ASSERT_TRUE(c.failed()) << cmd;
-    EXPECT_NE(c.error().find("not configured"), std::string::npos) << c.error();
-  }
-  auto configured = updater({"https://updates.example/feed.json", "key"});
-  auto check = call(*configured, app, "check");
-  ASSERT_TRUE(check.ok());
-  EXPECT_TRUE(check.value().is_null());
-  EXPECT_TRUE(call(*configured, app, "download_and_install", {{"rid", 7}}).failed());
 }
 
 TEST(NotificationPlugin, PermissionIsGrantedAndNotifySendsTitleAndBody) {

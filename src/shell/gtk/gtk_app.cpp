@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/start_executable.h"
 #include "shell/gtk/bridge_script.h"
 #include "shell/gtk/gtk_window.h"
 #include "shell/gtk/web_context.h"
@@ -247,7 +248,9 @@ void GtkApp::restart() {
   std::vector<char*> argv;
   for (auto& a : options_.argv) argv.push_back(a.data());
   argv.push_back(nullptr);
-  if (!options_.argv.empty()) execv("/proc/self/exe", argv.data());
+  // The path named at start, not /proc/self/exe: after an update that link
+  // still names the replaced program.
+  if (!options_.argv.empty() && !start_executable().empty()) execv(start_executable().c_str(), argv.data());
   std::fprintf(stderr, "quorvane: restart failed: %s\n", std::strerror(errno));
   std::exit(1);
 }

@@ -8,6 +8,7 @@ import { EditorLayout } from "./layout/EditorLayout";
 import { useEditorKeyboard } from "./neighbours/editorChrome";
 import { useShortcutSync } from "../shortcuts";
 import { installRecordingBridge, ScrollCaptureController } from "../recording";
+import { MainDialogs } from "../settings/MainDialogs";
 import { isNativeShell } from "./shell";
 import { useCloseRequestHandling, useCloseToTraySync, usePermissionCheck, useReadySignal, useStartupPushes, useThemeSync } from "./useBoot";
 
@@ -47,6 +48,7 @@ export function MainApp() {
           <EditorLayout />
         </div>
         <ScrollCaptureController />
+        <MainDialogs />
         <ToastContainer toasts={toasts} onDismiss={removeToast} />
       </AppErrorBoundary>
     </CaptureRequestProvider>

@@ -1,41 +1,7 @@
-import { useId } from "react";
-
 import { useTranslation } from "../i18n";
 import { LockIcon } from "../ui/icons";
 import { useUploadStore } from "../upload/uploadStore";
-
-interface ToggleProps {
-  checked: boolean;
-  onChange: (flag: boolean) => void;
-  label: string;
-  description?: string;
-}
-
-function SharingToggle({ checked, onChange, label, description }: ToggleProps) {
-  const id = useId();
-  return (
-    <div className="flex items-start gap-3 py-2">
-      <input
-        id={id}
-        type="checkbox"
-        className="mt-0.5 h-4 w-4 cursor-pointer accent-[var(--qv-accent,#3b82f6)]"
-        checked={checked}
-        onChange={(e) => onChange(e.target.checked)}
-        aria-describedby={description ? `${id}-description` : undefined}
-      />
-      <div className="min-w-0">
-        <label htmlFor={id} className="cursor-pointer text-sm font-medium">
-          {label}
-        </label>
-        {description && (
-          <p id={`${id}-description`} className="text-xs opacity-70">
-            {description}
-          </p>
-        )}
-      </div>
-    </div>
-  );
-}
+import { SettingToggle as SharingToggle } from "./controls";
 
 /** The settings dialog's "Sharing" section; every control writes the upload store at once. */
 export function SharingSection() {

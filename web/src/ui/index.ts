@@ -10,3 +10,4 @@ export * from "./toast";
 export { FloatingPanel, type FloatingPanelProps } from "./panels/FloatingPanel";
 export { useDraggable, type UseDraggableOptions } from "./panels/useDraggable";
 export { clampToViewport } from "./panels/geometry";
+export { Modal, ModalHeader, PrimaryButton, type ModalProps } from "./Modal";

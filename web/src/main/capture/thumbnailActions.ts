@@ -155,7 +155,10 @@ export function createThumbnailActions(state: ControllerState) {
 
   async function trayCheckUpdates(): Promise<void> {
     await restoreMainWindow();
-    if (!(await forceCheckForUpdate())) toast.info(t("messages:noUpdates"), t("messages:latestVersionRunning"));
+    const { update, failure } = await forceCheckForUpdate();
+    if (update) return; // the update dialog shows it
+    if (failure) toast.error(t("messages:updateCheckFailed"), failure);
+    else toast.info(t("messages:noUpdates"), t("messages:latestVersionRunning"));
   }
 
   return { thumbnailAction, trayUploadLast, trayPreferences, trayAbout, trayCheckUpdates };

@@ -1,11 +1,9 @@
-// The updater check as the tray's request uses it.
-import { invokePlugin } from "../../native";
+// The updater check as the tray's request uses it: a forced check whose
+// failure is told apart from "no update".
+import { useUpdateStore, type CheckOutcome } from "../../updater";
 
-/** True when an update was found; false for none, a check already running or a failed check. */
-export async function forceCheckForUpdate(): Promise<boolean> {
-  try {
-    return (await invokePlugin("updater", "check")) != null;
-  } catch {
-    return false;
-  }
+export type { CheckOutcome };
+
+export function forceCheckForUpdate(): Promise<CheckOutcome> {
+  return useUpdateStore.getState().forceCheck();
 }
