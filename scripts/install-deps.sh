@@ -13,7 +13,7 @@ BUILD_PACKAGES=(
 )
 TEST_PACKAGES=(
   xvfb xauth xserver-xorg-core xserver-xorg-video-dummy x11-utils x11-xserver-utils
-  xdotool xclip imagemagick openbox xcompmgr trayer dbus dbus-x11 at-spi2-core
+  xdotool xclip imagemagick openbox minisign xcompmgr trayer dbus dbus-x11 at-spi2-core
   python3 python3-gi python3-dbus webkit2gtk-driver chromium fonts-dejavu-core
   gnome-keyring libsecret-tools
   adwaita-icon-theme scrot clang libclang-rt-14-dev webp

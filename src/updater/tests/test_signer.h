@@ -44,16 +44,29 @@ class TestSigner {
 
   // Base64 of the detached signature file of content.
   std::string sign(std::string_view content, const Options& o) const {
-    std::array<unsigned char, 64> sig{};
     if (o.prehashed) {
       std::array<unsigned char, 64> digest{};
       crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(content.data()),
                          content.size(), nullptr, 0);
-      crypto_sign_detached(sig.data(), nullptr, digest.data(), digest.size(), sk_.data());
-    } else {
-      crypto_sign_detached(sig.data(), nullptr, reinterpret_cast<const unsigned char*>(content.data()), content.size(),
-                           sk_.data());
+      return sign_digest(digest, o);
     }
+    std::array<unsigned char, 64> sig{};
+    crypto_sign_detached(sig.data(), nullptr, reinterpret_cast<const unsigned char*>(content.data()), content.size(),
+                         sk_.data());
+    return signature_file(sig, o);
+  }
+
+  // The prehashed form from the content's BLAKE2b-512 digest.
+  std::string sign_digest(const std::array<unsigned char, 64>& digest, const Options& o) const {
+    std::array<unsigned char, 64> sig{};
+    crypto_sign_detached(sig.data(), nullptr, digest.data(), digest.size(), sk_.data());
+    return signature_file(sig, o);
+  }
+
+  std::string sign(std::string_view content) const { return sign(content, Options{}); }
+
+ private:
+  std::string signature_file(const std::array<unsigned char, 64>& sig, const Options& o) const {
     std::string sig_text(reinterpret_cast<const char*>(sig.data()), sig.size());
     std::string global_message = sig_text + o.trusted_comment;
     std::array<unsigned char, 64> global{};
@@ -64,9 +77,7 @@ class TestSigner {
                   o.trusted_comment + "\n" +
                   base64(std::string(reinterpret_cast<const char*>(global.data()), global.size())) + "\n");
   }
-  std::string sign(std::string_view content) const { return sign(content, Options{}); }
 
- private:
   std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> pk_{};
   std::array<unsigned char, crypto_sign_SECRETKEYBYTES> sk_{};
   std::array<unsigned char, 8> id_{};

@@ -5,6 +5,7 @@ import { useUIStore } from "../stores/uiStore";
 import { UpdateDialog, useUpdateSchedule } from "../updater";
 import { AboutDialog } from "./AboutDialog";
 import { SettingsDialog } from "./SettingsDialog";
+import { ShortcutsModal } from "./ShortcutsModal";
 
 export function MainDialogs() {
   useUpdateSchedule();
@@ -15,6 +16,7 @@ export function MainDialogs() {
     <>
       <SettingsDialog isOpen={isSettingsOpen} onClose={closeSettings} />
       <AboutDialog isOpen={isAboutOpen} onClose={closeAboutModal} />
+      <ShortcutsModal />
       <UpdateDialog />
     </>
   );

@@ -247,3 +247,22 @@ describe("about dialog", () => {
     expect(screen.getByText("Version unknown")).toBeInTheDocument();
   });
 });
+
+describe("shortcuts reference", () => {
+  it("lists the user's accelerators; Quick Markup is dimmed with its reason while the capability is not supported", async () => {
+    const { ShortcutsModal } = await import("./ShortcutsModal");
+    const { useUIStore } = await import("../stores/uiStore");
+    bridge.on("clipboard_image_capability", () => ({ supported: false, reason: "no display" }));
+    useSettingsStore.setState({ hotkeys: { ...DEFAULT_HOTKEYS, captureMarkup: "CommandOrControl+Shift+M" } });
+    useUIStore.getState().openShortcutsModal();
+    render(<ShortcutsModal />);
+    await act(async () => {});
+    const row = screen.getByTestId("quick-markup-shortcut-row");
+    expect(row).toHaveAttribute("aria-disabled", "true");
+    expect(row).toHaveTextContent("Quick MarkupQuick Markup is unavailable on this displayCtrl Shift M");
+    expect(screen.getByText("Capture Region").parentElement?.parentElement).toHaveTextContent("Ctrl Alt 2");
+    expect(screen.getByText("Quick Save").parentElement?.parentElement).toHaveTextContent("Ctrl S");
+    fireEvent.click(screen.getByLabelText("Close"));
+    expect(useUIStore.getState().isShortcutsModalOpen).toBe(false);
+  });
+});
