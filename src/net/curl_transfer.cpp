@@ -194,12 +194,12 @@ size_t CurlTransfer::on_header(char* data, size_t size, size_t count, void* self
   } else if (trim(line).empty()) {
     t->final_headers_ = t->status_ >= 200 && !(is_followed_redirect(t->status_) && t->location_);
     if (t->final_headers_ && t->streams()) {
-      if (t->content_length_ && *t->content_length_ > t->request_.max_body) {
-        t->over_limit_ = true;
-        return 0;
-      }
       if (t->request_.sink->start && !t->request_.sink->start(t->content_length_)) {
         t->sink_refused_ = true;
+        return 0;
+      }
+      if (t->content_length_ && *t->content_length_ > t->request_.max_body) {
+        t->over_limit_ = true;
         return 0;
       }
     }

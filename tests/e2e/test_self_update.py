@@ -60,7 +60,7 @@ def make_key():
 
 def signature(path, comment, key="key.sec"):
     """Base64 of the signature file of path, with its trusted comment."""
-    out = path + ".minisig"
+    out = os.path.join(SCRATCH, os.path.basename(path) + ".minisig")
     run("minisign", "-S", "-s", os.path.join(SCRATCH, key), "-m", path, "-x", out, "-t", comment)
     with open(out, "rb") as f:
         return base64.b64encode(f.read()).decode()
@@ -124,6 +124,7 @@ def check_refused(env, port, original, sig, expected, name):
                         else None, 60, what="install failure")
         assert "Update installation failed: " + expected in text, text
         assert "Update Now" in text and "Later" in text, text
+        time.sleep(0.5)
         shot(app, "update-refused-%s.png" % name)
     assert sha256(PROGRAM) == original
     assert sorted(os.listdir(INSTALL)) == ["quorvane"], os.listdir(INSTALL)

@@ -62,7 +62,10 @@ def tray_click(watcher, item, label_prefix):
 
 
 def wm_state():
-    return subprocess.run(["xprop", "-name", "Quorvane", "_NET_WM_STATE"], capture_output=True, text=True).stdout
+    """The window-manager states of the app's windows (its main window among them), in one text."""
+    ids = subprocess.run(["xdotool", "search", "--name", "^Quorvane$"], capture_output=True, text=True).stdout.split()
+    return " ".join(subprocess.run(["xprop", "-id", w, "_NET_WM_STATE"], capture_output=True, text=True).stdout
+                    for w in ids)
 
 
 def toggle(app, label):
@@ -96,10 +99,10 @@ def check_start_at_login(app):
     text = open(ENTRY).read()
     exec_line = next(line for line in text.splitlines() if line.startswith("Exec="))
     assert os.path.basename(exec_line.split()[0][5:]) == "quorvane", exec_line
-    assert app.js(CHECKED, label)["checked"] is True
+    wait_for(lambda: app.js(CHECKED, label)["checked"] is True, 10, what="ticked once the entry is written")
     toggle(app, label)
     wait_for(lambda: not os.path.exists(ENTRY), 10, what="login entry removed")
-    assert app.js(CHECKED, label)["checked"] is False
+    wait_for(lambda: app.js(CHECKED, label)["checked"] is False, 10, what="unticked once the entry is gone")
     print("start at login: entry written and removed")
 
 
@@ -130,6 +133,7 @@ def check_about(app, watcher, item):
     wait_for(lambda: "1.26.2" in app.js("return document.querySelector('[role=dialog]').innerText;"), 10,
              what="version")
     assert app.js("return document.querySelectorAll('[role=dialog] a').length;") == 0
+    time.sleep(0.5)
     shot(app, "about-dark.png")
     app.js("window.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true}));")
     wait_for(lambda: dialog_title(app) is None, 5, what="about closed")

@@ -76,21 +76,27 @@ export function SettingSelect<T extends string | number>({
         {label}
       </label>
       {description && <p className="text-xs opacity-70">{description}</p>}
-      <select
-        id={id}
-        className="glass-btn px-2 py-1.5 text-sm"
-        value={String(value)}
-        onChange={(e) => {
-          const picked = options.find((o) => String(o.value) === e.target.value);
-          if (picked) onChange(picked.value);
-        }}
-      >
-        {options.map((o) => (
-          <option key={String(o.value)} value={String(o.value)}>
-            {o.label}
-          </option>
-        ))}
-      </select>
+      <div className="relative">
+        {/* Drawn by us: the native look ignores the dark theme. */}
+        <select
+          id={id}
+          className="glass-btn w-full appearance-none py-1.5 pl-2 pr-7 text-sm text-current"
+          value={String(value)}
+          onChange={(e) => {
+            const picked = options.find((o) => String(o.value) === e.target.value);
+            if (picked) onChange(picked.value);
+          }}
+        >
+          {options.map((o) => (
+            <option key={String(o.value)} value={String(o.value)}>
+              {o.label}
+            </option>
+          ))}
+        </select>
+        <span aria-hidden="true" className="pointer-events-none absolute right-2 top-1/2 -translate-y-1/2 text-xs opacity-60">
+          ▾
+        </span>
+      </div>
     </div>
   );
 }
