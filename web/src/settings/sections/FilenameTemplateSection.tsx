@@ -1,6 +1,6 @@
 // The file-name template, its variables and a preview of the name it gives.
 import { useRef } from "react";
-import { buildFilename, FILENAME_TOKENS } from "../../editor/export/filenameTemplate";
+import { buildFilename, FILENAME_TOKENS } from "../../editor/export/filenames";
 import { DEFAULT_FILENAME_TEMPLATE, useExportStore } from "../../editor/export/exportStore";
 import { useTranslation } from "../../i18n";
 import { SettingsSection } from "../controls";
