@@ -24,6 +24,9 @@ shell::WindowOptions overlay_window_options(const std::string& label, double x, 
   o.focusable = true;
   o.skip_taskbar = true;
   o.transparent = false;
+  // The frozen image is shown only after its window is mapped; composited
+  // mode would make that first frame wait for a new GL surface.
+  o.accelerated = false;
   return o;
 }
 

@@ -39,6 +39,8 @@ struct WindowOptions {
   bool focusable = true;  // may ever take the focus
   bool visible = true;
   bool file_drop = true;
+  // The page composited on the GPU (off: painted on the CPU).
+  bool accelerated = true;
 };
 
 class Window {

@@ -54,6 +54,7 @@ TEST_F(Windows, EachMonitorGetsAHiddenFramelessTopmostWindowAndAnEntry) {
   EXPECT_FALSE(o.shadow);
   EXPECT_FALSE(o.resizable);
   EXPECT_FALSE(o.transparent);
+  EXPECT_FALSE(o.accelerated);
   EXPECT_TRUE(o.always_on_top);
   EXPECT_TRUE(o.skip_taskbar);
   EXPECT_TRUE(o.focus);

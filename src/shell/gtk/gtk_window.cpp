@@ -86,6 +86,7 @@ void GtkShellWindow::build(const std::string& url, bool automation) {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, app->automation());
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, app->automation());
+  if (!o.accelerated) webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   if (o.transparent) {
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_, &clear);

@@ -52,6 +52,9 @@ function loadImage(src: string): Promise<HTMLImageElement> {
   });
 }
 
+// Start-up milestones on the page's performance timeline, for the benchmark.
+const mark = (name: string) => performance.mark?.(`overlay:${name}`);
+
 const viewport = () => ({ width: window.innerWidth, height: window.innerHeight });
 
 export function RegionSelectionOverlay() {
@@ -122,15 +125,18 @@ export function RegionSelectionOverlay() {
 
     let continuation: CaptureContinuation | null = null;
     try {
+      mark("activate");
       continuation = await overlayClient.continuation();
       if (stale()) return;
       if (!continuation) throw new Error("Overlay activation has no capture continuation");
       activation.current = { generation: gen, continuation };
+      mark("image-requested");
       const [factor, data] = await Promise.all([
         overlayClient.window().scaleFactor(),
         overlayClient.screenshot(continuation),
       ]);
       if (stale()) return;
+      mark("image-received");
       const ratio = window.devicePixelRatio;
       scale.current = ratio ? ratio : factor;
       imageSize.current = {
@@ -144,6 +150,7 @@ export function RegionSelectionOverlay() {
           if (stale()) return;
           imageSize.current = { width: Math.max(1, img.naturalWidth), height: Math.max(1, img.naturalHeight) };
           setImage(src);
+          mark("image-decoded");
         } catch {
           console.error("Failed to load screenshot");
         }
@@ -155,9 +162,11 @@ export function RegionSelectionOverlay() {
       // sees an empty overlay.
       await nextPaint();
       if (stale()) return;
+      mark("painted");
       await showAndFocus();
       if (stale()) return;
       await nextPaint();
+      mark("shown");
       activated.current = true;
       inProgress.current = false;
       sendReady(gen, continuation);

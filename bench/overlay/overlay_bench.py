@@ -1,0 +1,160 @@
+#!@QV_BENCH_PYTHON@
+"""Time from calling show_overlay_window_all_monitors for a held capture until
+every overlay is painted and shown, on two 1920x1080 monitors (Xorg dummy
+driver, openbox), with a screen-like picture on the desktop.
+
+"Cold" is the first start-up after the application started (a fresh app per
+sample); "warm" repeats start-ups in one running app. Each sample is split by
+the moments both sides leave: the main page hears "overlay-activate" after each
+window is built, and the overlay pages mark their own timeline (activate,
+image requested, received, decoded, painted, shown). Prints medians.
+
+  capture        call -> first window being built (hide, leftover check,
+                 the monitor capture and its PNG encoding)
+  windows        building both windows (twice the gap between the two
+                 "overlay-activate" events)
+  page load      window built -> its page script running
+  image          the frozen image's trip to the page (request -> data URL)
+  decode         data URL -> image decoded and set
+  paint          -> painted in the hidden window (two animation frames)
+  show           painted -> shown and focused, two frames later
+  ready heard    -> the main page hears the last "overlay-window-ready"
+"""
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import uuid
+
+SOURCE = "@PROJECT_SOURCE_DIR@"
+BINARY = os.environ.get("QUORVANE_BINARY", "@CMAKE_BINARY_DIR@/quorvane")
+sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e", "lib"))
+from app import App, wait_for  # noqa: E402
+
+COLD = int(os.environ.get("OVERLAY_BENCH_COLD", "3"))
+WARM = int(os.environ.get("OVERLAY_BENCH_WARM", "10"))
+INNER = "QUORVANE_OVERLAY_BENCH_DISPLAY"
+LABELS = ("region-overlay-0", "region-overlay-1")
+
+RUN = """
+const [continuation, done] = arguments;
+const q = window.__QUORVANE__;
+const now = () => performance.timeOrigin + performance.now();
+const activates = [], readies = [];
+let t0 = 0, answered = false, offs = [];
+const finish = (r) => { offs.forEach((off) => off()); done(r); };
+const check = () => { if (answered && readies.length >= 2) finish({t0, t1: Math.max(...readies), activates}); };
+Promise.all([
+  q.listen("overlay-activate", () => activates.push(now())),
+  q.listen("overlay-window-ready", () => { readies.push(now()); check(); }),
+]).then((o) => {
+  offs = o;
+  t0 = now();
+  q.invoke("show_overlay_window_all_monitors", {continuation}).then(
+    () => { answered = true; check(); },
+    (e) => finish({error: String(e)}));
+});
+"""
+MARKS = """
+const names = ["activate", "image-requested", "image-received", "image-decoded", "painted", "shown"];
+const out = {origin: performance.timeOrigin};
+for (const n of names) {
+  const m = performance.getEntriesByName("overlay:" + n).pop();
+  out[n] = m ? performance.timeOrigin + m.startTime : null;
+}
+return out;
+"""
+
+
+def ok(answer):
+    status, value = answer
+    if status != "ok":
+        raise RuntimeError(value)
+    return value
+
+
+def desktop_picture(tmp):
+    """Soft colour fields like a screen's (not noise), one per monitor."""
+    path = os.path.join(tmp, "desktop.png")
+    subprocess.run(["convert", "-size", "480x135", "plasma:fractal", "-resize", "3840x1080!", "-posterize", "32", path],
+                   check=True)
+    subprocess.run(["display", "-window", "root", path], stderr=subprocess.DEVNULL)
+    return path
+
+
+def sample(app):
+    app.switch_to_label("main")
+    request_id = str(uuid.uuid4())
+    lease = ok(app.invoke("acquire_capture", {"requestId": request_id, "action": "region"}))["lease"]
+    ok(app.invoke("transition_capture", {"requestId": request_id, "next": "capturing"}))
+    ok(app.invoke("transition_capture", {"requestId": request_id, "next": "selecting"}))
+    continuation = {"requestId": lease["requestId"], "sessionId": lease["sessionId"], "action": "region"}
+    run = app.session.execute_async(RUN, continuation, timeout=60)
+    if "error" in run:
+        raise RuntimeError(run["error"])
+    pages = {}
+    for label in LABELS:
+        app.switch_to_label(label)
+        pages[label] = app.js(MARKS)
+    app.switch_to_label("main")
+    if ok(app.invoke("close_overlay_capture", {"continuation": continuation})) is not True:
+        raise RuntimeError("overlays not closed")
+    ok(app.invoke("cancel_capture", {"requestId": request_id}))
+    wait_for(lambda: not any(l.startswith("region-overlay") for l in app.labels()) or None, 20, what="overlays gone")
+    return split(run, pages)
+
+
+def split(run, pages):
+    t0, t1, acts = run["t0"], run["t1"], sorted(run["activates"])
+    if len(acts) != 2 or any(v is None for p in pages.values() for v in p.values()):
+        raise RuntimeError("incomplete timeline: %r %r" % (run, pages))
+    build = acts[1] - acts[0]
+    last = lambda key: max(p[key] for p in pages.values())
+    return {
+        "capture": acts[0] - build - t0,
+        "windows": 2 * build,
+        "page load": max(pages[l]["activate"] - a for l, a in zip(LABELS, acts)),
+        "image": max(p["image-received"] - p["image-requested"] for p in pages.values()),
+        "decode": max(p["image-decoded"] - p["image-received"] for p in pages.values()),
+        "paint": max(p["painted"] - p["image-decoded"] for p in pages.values()),
+        "show": max(p["shown"] - p["painted"] for p in pages.values()),
+        "ready heard": t1 - last("shown"),
+        "all painted": last("painted") - t0,
+        "all ready": t1 - t0,
+    }
+
+
+def table(rows):
+    keys = list(rows[0].keys())
+    return {k: statistics.median(r[k] for r in rows) for k in keys}
+
+
+def main():
+    if os.environ.get(INNER) != "1":
+        # Two monitors and a window manager need their own display.
+        env = dict(os.environ, **{INNER: "1"})
+        return subprocess.call([os.path.join(SOURCE, "tests", "e2e", "lib", "headless-run"), "--monitors", "2",
+                                "--wm", "--", sys.executable, os.path.abspath(__file__)], env=env)
+    tmp = tempfile.mkdtemp(prefix="overlay-bench-")
+    picture = desktop_picture(tmp)
+    cold, warm = [], []
+    for i in range(COLD):
+        with App(binary=BINARY) as app:
+            app.switch_to_label("main")
+            app.wait_loaded()
+            cold.append(sample(app))
+            if i == COLD - 1:
+                sample(app)
+                warm = [sample(app) for _ in range(WARM)]
+    c, w = table(cold), table(warm)
+    print("overlay start-up on two 1920x1080 monitors, desktop picture %d KB as PNG" % (os.path.getsize(picture) // 1024))
+    print("%-14s %10s %10s" % ("median (ms)", "cold", "warm"))
+    for k in c:
+        print("%-14s %10.1f %10.1f" % (k, c[k], w[k]))
+    print("aim: all painted under 200 ms warm")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
