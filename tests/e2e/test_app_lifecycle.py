@@ -91,9 +91,17 @@ def store_page_start_minimized(value):
     with App() as app:
         app.switch_to_label("main")
         app.wait_loaded()
-        app.js("const key = 'quorvane-settings';"
-               "const v = JSON.parse(localStorage.getItem(key)) || {state: {}, version: 16};"
-               "v.state.startMinimized = arguments[0]; localStorage.setItem(key, JSON.stringify(v));", value)
+        # The booting page writes its settings back once it has read them:
+        # write ours until one outlasts that write.
+        for _ in range(10):
+            app.js("const key = 'quorvane-settings';"
+                   "const v = JSON.parse(localStorage.getItem(key)) || {state: {}, version: 16};"
+                   "v.state.startMinimized = arguments[0]; localStorage.setItem(key, JSON.stringify(v));", value)
+            time.sleep(1.0)
+            if app.js("return JSON.parse(localStorage.getItem('quorvane-settings')).state.startMinimized;") is value:
+                break
+        else:
+            raise AssertionError("the page kept writing its own start-minimized value")
         time.sleep(1.5)  # the web view writes local storage to disk a moment later
 
 

@@ -77,10 +77,32 @@ def traced_emits():
     return [f[4] for f in fields if len(f) == 5 and f[3] == "shortcut.emitted"]
 
 
+def close_capture_windows(app):
+    """A capture shortcut opens the region overlay, which grabs the keyboard:
+    Escape closes it before the next press."""
+    for _ in range(5):
+        if list(app.labels()) == ["main"]:
+            return
+        xdotool("key", "Escape")
+        try:
+            wait_for(lambda: list(app.labels()) == ["main"], 5, what="capture windows closed")
+            return
+        except AssertionError:
+            pass
+    raise AssertionError("capture windows stayed open: %r" % list(app.labels()))
+
+
 def count_after(app, event, action, settle=1.0):
     before = len(app.recorded(event))
     action()
     time.sleep(settle)
+    fired = len(app.recorded(event)) - before
+    if fired and event.startswith("hotkey-capture-"):
+        # Under load the overlay can open after the settle time.
+        deadline = time.monotonic() + 5
+        while list(app.labels()) == ["main"] and time.monotonic() < deadline:
+            time.sleep(0.1)
+    close_capture_windows(app)
     return len(app.recorded(event)) - before
 
 
