@@ -10,14 +10,14 @@ import {
   withMainWindowHidden,
 } from "./index";
 
-const C = { requestId: "11111111-1111-4111-8111-111111111111", sessionId: "22222222-2222-4222-8222-222222222222", action: "region" };
+const C = { requestId: "11111111-1111-4111-8111-111111111111", sessionId: "22222222-2222-4222-8222-222222222222", action: "region" as const };
 
 describe("continuation equality and the clean-up-pending test", () => {
   it.each([
     [C, { ...C }, true],
     [C, { ...C, requestId: "x" }, false],
     [C, { ...C, sessionId: "x" }, false],
-    [C, { ...C, action: "quick" }, false],
+    [C, { ...C, action: "quick" as const }, false],
     [null, undefined, true],
     [C, null, false],
   ])("continuationsEqual(%o, %o) is %s", (a, b, expected) => {

@@ -1,9 +1,5 @@
 // The identity of one capture as the pages see it. Pages never assemble one
 // themselves: it comes from a lease, a native reply or an event payload.
-import type { CaptureContinuation } from "../stores/uiStore";
-
-export type { CaptureContinuation };
-
 export const CAPTURE_ACTIONS = [
   "screen",
   "region",
@@ -17,6 +13,12 @@ export const CAPTURE_ACTIONS = [
   "markup",
 ] as const;
 export type CaptureAction = (typeof CAPTURE_ACTIONS)[number];
+
+export interface CaptureContinuation {
+  requestId: string;
+  sessionId: string;
+  action: CaptureAction;
+}
 
 type MaybeContinuation = CaptureContinuation | null | undefined;
 

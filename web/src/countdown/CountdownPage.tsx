@@ -2,7 +2,7 @@
 // capture, on Escape that the user cancelled, and then closes its window.
 import { useEffect, useRef, useState, type CSSProperties } from "react";
 import { emit, getCurrentWindow, invoke } from "../native";
-import type { CaptureContinuation } from "../overlay/continuation";
+import type { CaptureContinuation } from "../capture/continuation";
 import { continuationFrom, countFrom } from "./countdownParams";
 
 const TICK_MS = 1000;

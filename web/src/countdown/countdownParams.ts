@@ -1,6 +1,6 @@
 // What the countdown page takes from its address: where to count from and
 // the capture it belongs to.
-import { CAPTURE_ACTIONS, type CaptureAction, type CaptureContinuation } from "../overlay/continuation";
+import { CAPTURE_ACTIONS, type CaptureAction, type CaptureContinuation } from "../capture/continuation";
 
 export const DEFAULT_SECONDS = 3;
 

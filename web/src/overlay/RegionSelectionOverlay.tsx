@@ -3,7 +3,7 @@
 // "region-selection-cancelled") before the overlays are closed.
 import { useCallback, useEffect, useRef, useState, type CSSProperties, type MouseEvent } from "react";
 import { listen } from "../native";
-import { sameContinuation, type CaptureContinuation } from "./continuation";
+import { continuationsEqual, type CaptureContinuation } from "../capture/continuation";
 import { overlayClient, windowLabel } from "./overlayClient";
 import {
   HANDLE_PLACES,
@@ -237,7 +237,7 @@ export function RegionSelectionOverlay() {
           const current = await overlayClient.continuation().catch(() => undefined);
           if (stale()) return;
           // The capture was replaced meanwhile: it is not ours to answer.
-          if (current === undefined || !sameContinuation(current, continuation)) return;
+          if (current === undefined || !continuationsEqual(current, continuation)) return;
           console.error("Failed to get overlay monitor:", e);
           await overlayClient.emit("region-selection-cancelled", { windowLabel: label, continuation });
         }

@@ -1,7 +1,7 @@
 // The overlay page's conversation with the core: only about its own window
 // and capture.
 import { bridge, emit, getCurrentWindow, invoke } from "../native";
-import type { CaptureContinuation } from "./continuation";
+import type { CaptureContinuation } from "../capture/continuation";
 
 export interface OverlayMonitor {
   id: number;

@@ -7,7 +7,7 @@ import { ScrollCaptureFlow } from "./scrollCaptureFlow";
 
 vi.mock("../main/capture/images", () => ({ getImageSize: async () => ({ width: 2, height: 3 }) }));
 
-const C = { requestId: "11111111-1111-4111-8111-111111111111", sessionId: "22222222-2222-4222-8222-222222222222", action: "scroll" };
+const C = { requestId: "11111111-1111-4111-8111-111111111111", sessionId: "22222222-2222-4222-8222-222222222222", action: "scroll" as const };
 const PNG = "data:image/png;base64,iVBORw0KGgo=";
 
 let mock: MockBridge;

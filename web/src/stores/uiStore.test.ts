@@ -55,7 +55,7 @@ describe("useUIStore persistence", () => {
 
 describe("useUIStore operations", () => {
   beforeEach(() => useUIStore.setState(initialUIFields));
-  const continuation = { requestId: "r", sessionId: "s", action: "screen" };
+  const continuation = { requestId: "r", sessionId: "s", action: "screen" as const };
 
   it("closing the monitor picker keeps its mode", () => {
     useUIStore.getState().openMonitorPicker("fullscreen", continuation);

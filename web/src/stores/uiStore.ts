@@ -2,11 +2,9 @@ import { create } from "zustand";
 import { persist, type PersistStorage, type StorageValue } from "zustand/middleware";
 
 /** The capture a picker serves: {requestId, sessionId, action}. */
-export interface CaptureContinuation {
-  requestId: string;
-  sessionId: string;
-  action: string;
-}
+import type { CaptureContinuation } from "../capture/continuation";
+
+export type { CaptureContinuation };
 
 export type PanelAnchor = "bottom-right" | "bottom-left" | "right" | "left";
 export type MonitorPickerMode = "region" | "fullscreen";

@@ -7,8 +7,8 @@ import { MonitorPickerModal, monitorMap } from "./MonitorPickerModal";
 import { releaseMonitorPickerBeforeHide } from "./releaseMonitorPicker";
 import { WindowPickerModal, capturableWindows } from "./WindowPickerModal";
 
-const WINDOW_C = { requestId: "r-window", sessionId: "s", action: "window" };
-const SCREEN_C = { requestId: "r-screen", sessionId: "s", action: "screen" };
+const WINDOW_C = { requestId: "r-window", sessionId: "s", action: "window" as const };
+const SCREEN_C = { requestId: "r-screen", sessionId: "s", action: "screen" as const };
 
 function win(id: number, app: string, title = `Title ${id}`, width = 100, height = 80) {
   return { id, app_name: app, title, x: 0, y: 0, width, height };
