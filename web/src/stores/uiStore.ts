@@ -1,9 +1,10 @@
 import { create } from "zustand";
-import { persist, type PersistStorage, type StorageValue } from "zustand/middleware";
+import { persist } from "zustand/middleware";
+import { safeJsonStorage } from "../lib/safeStorage";
 
-/** The capture a picker serves: {requestId, sessionId, action}. */
 import type { CaptureContinuation } from "../capture/continuation";
 
+/** The capture a picker serves: {requestId, sessionId, action}. */
 export type { CaptureContinuation };
 
 export type PanelAnchor = "bottom-right" | "bottom-left" | "right" | "left";
@@ -147,34 +148,8 @@ function mergeStored(stored: unknown, current: UIState): UIState {
   return next;
 }
 
-/** Local storage that never throws; a value without a numeric version counts as another version. */
-const uiStorage: PersistStorage<PersistedUIState> = {
-  getItem: (name) => {
-    try {
-      const raw = localStorage.getItem(name);
-      if (raw === null) return null;
-      const value = JSON.parse(raw) as Partial<StorageValue<PersistedUIState>> | null;
-      if (!value || typeof value !== "object") return null;
-      return { state: value.state as PersistedUIState, version: typeof value.version === "number" ? value.version : -1 };
-    } catch {
-      return null;
-    }
-  },
-  setItem: (name, value) => {
-    try {
-      localStorage.setItem(name, JSON.stringify(value));
-    } catch {
-      // storage full or unavailable: the flags just do not survive
-    }
-  },
-  removeItem: (name) => {
-    try {
-      localStorage.removeItem(name);
-    } catch {
-      // nothing to do
-    }
-  },
-};
+// A stored value without a numeric version counts as another version.
+const uiStorage = safeJsonStorage<PersistedUIState>(-1);
 
 export const useUIStore = create<UIState>()(
   persist(

@@ -1,5 +1,6 @@
 import { create } from "zustand";
-import { persist, type PersistStorage, type StorageValue } from "zustand/middleware";
+import { persist } from "zustand/middleware";
+import { safeJsonStorage } from "../lib/safeStorage";
 
 export interface UploadSettings {
   enabled: boolean;
@@ -67,34 +68,8 @@ function mergeStored(stored: unknown, current: UploadState): UploadState {
   return next;
 }
 
-/** Local storage that never throws; a value without a numeric version counts as another version. */
-const uploadStorage: PersistStorage<UploadSettings> = {
-  getItem: (name) => {
-    try {
-      const raw = localStorage.getItem(name);
-      if (raw === null) return null;
-      const value = JSON.parse(raw) as Partial<StorageValue<UploadSettings>> | null;
-      if (!value || typeof value !== "object") return null;
-      return { state: value.state as UploadSettings, version: typeof value.version === "number" ? value.version : -1 };
-    } catch {
-      return null;
-    }
-  },
-  setItem: (name, value) => {
-    try {
-      localStorage.setItem(name, JSON.stringify({ state: settingsOf(value.state), version: value.version }));
-    } catch {
-      // storage full or unavailable: the settings just do not survive
-    }
-  },
-  removeItem: (name) => {
-    try {
-      localStorage.removeItem(name);
-    } catch {
-      // nothing to do
-    }
-  },
-};
+// A stored value without a numeric version counts as another version.
+const uploadStorage = safeJsonStorage<UploadSettings>(-1);
 
 export const useUploadStore = create<UploadState>()(
   persist(

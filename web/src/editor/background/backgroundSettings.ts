@@ -1,4 +1,4 @@
-import { isRecord } from "../persist/safeStorage";
+import { isRecord } from "../../lib/safeStorage";
 import type { Insets } from "../layout/canvasLayout";
 import { DEFAULT_GRADIENT, type Gradient } from "./gradients";
 import type { Wallpaper } from "./wallpapers";

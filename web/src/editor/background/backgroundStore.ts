@@ -1,7 +1,7 @@
 import { create } from "zustand";
 import { persist } from "zustand/middleware";
 import { paddingPx, resolveLayout, type Insets } from "../layout/canvasLayout";
-import { readJsonKey, readTextKey, safeJsonStorage, writeKey } from "../persist/safeStorage";
+import { readJsonKey, readTextKey, safeJsonStorage, writeKey } from "../../lib/safeStorage";
 import {
   BACKGROUND_SETTINGS_KEY,
   DEFAULT_APPEARANCE,

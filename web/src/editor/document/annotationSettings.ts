@@ -1,5 +1,5 @@
 import { DEFAULT_TOOL_STYLE, TOOL_STYLE_KEYS, type ToolSettingsMap, type ToolStyle } from "./annotationTypes";
-import { isRecord } from "../persist/safeStorage";
+import { isRecord } from "../../lib/safeStorage";
 
 export const ANNOTATION_SETTINGS_KEY = "quorvane-annotation-settings";
 export const ANNOTATION_SETTINGS_VERSION = 9;

@@ -2,7 +2,7 @@ import { nanoid } from "nanoid";
 import { create } from "zustand";
 import { persist } from "zustand/middleware";
 import { HISTORY_DEBOUNCE_MS, useHistoryStore, type HistoryStep, type ImageSnapshot } from "../history/historyStore";
-import { safeJsonStorage } from "../persist/safeStorage";
+import { safeJsonStorage } from "../../lib/safeStorage";
 import {
   BLUR_DEFAULT_RADIUS,
   DEFAULT_TOOL_STYLE,

@@ -1,6 +1,6 @@
 import { create } from "zustand";
 import { persist } from "zustand/middleware";
-import { isRecord, safeJsonStorage } from "../persist/safeStorage";
+import { isRecord, safeJsonStorage } from "../../lib/safeStorage";
 
 export type ExportFormat = "png" | "jpeg" | "webp" | "gif";
 export type ExportOperation = "idle" | "clipboard" | "quickSave" | "saveAs";

@@ -1,6 +1,6 @@
 import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { readTextKey, writeKey } from "../persist/safeStorage";
+import { readTextKey, writeKey } from "../../lib/safeStorage";
 import { relativeTime } from "./relativeTime";
 import { useDebouncedText } from "./useDebouncedText";
 

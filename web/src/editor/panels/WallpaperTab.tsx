@@ -3,7 +3,7 @@ import { useTranslation } from "react-i18next";
 import { useBackgroundStore } from "../background/backgroundStore";
 import { pageWallpapers, randomWallpaper, searchWallpapers } from "../background/catalogue";
 import { WALLPAPER_CATEGORIES, WALLPAPERS, wallpaperPlaceholder, type Wallpaper } from "../background/wallpapers";
-import { readTextKey, writeKey } from "../persist/safeStorage";
+import { readTextKey, writeKey } from "../../lib/safeStorage";
 import { Chips, EmptyNote, HeartButton, PrimaryTabs, RelativeTimeLabel, SearchField, usePrimaryTab } from "./BrowseTabs";
 import { prefersDark } from "./theme";
 

@@ -1,4 +1,4 @@
-import { readTextKey } from "../persist/safeStorage";
+import { readTextKey } from "../../lib/safeStorage";
 
 /** Whether the app shows dark: the settings' theme, or the system's while it is "system". */
 export function prefersDark(): boolean {

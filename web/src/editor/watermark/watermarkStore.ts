@@ -1,6 +1,6 @@
 import { create } from "zustand";
 import { persist } from "zustand/middleware";
-import { isRecord, safeJsonStorage } from "../persist/safeStorage";
+import { isRecord, safeJsonStorage } from "../../lib/safeStorage";
 
 export type WatermarkPosition = "top-left" | "top-right" | "bottom-left" | "bottom-right" | "center";
 

@@ -2,10 +2,11 @@ import type { PersistStorage, StorageValue } from "zustand/middleware";
 
 /**
  * Local storage for persisted stores that never throws. A value that is not
- * JSON, or whose envelope has no numeric version, reads as version 0 so the
- * store's migration repairs it instead of dropping it.
+ * JSON reads as nothing stored; an envelope without a numeric version reads as
+ * `missingVersion` (0 unless the store says otherwise), so the store's
+ * migration repairs it instead of dropping it.
  */
-export function safeJsonStorage<S>(): PersistStorage<S> {
+export function safeJsonStorage<S>(missingVersion = 0): PersistStorage<S> {
   return {
     getItem: (name) => {
       try {
@@ -14,7 +15,7 @@ export function safeJsonStorage<S>(): PersistStorage<S> {
         const value = JSON.parse(raw) as Partial<StorageValue<S>> | null;
         if (!value || typeof value !== "object") return null;
         const state = value.state && typeof value.state === "object" ? value.state : ({} as S);
-        return { state: state as S, version: typeof value.version === "number" ? value.version : 0 };
+        return { state: state as S, version: typeof value.version === "number" ? value.version : missingVersion };
       } catch {
         return null;
       }
@@ -23,7 +24,7 @@ export function safeJsonStorage<S>(): PersistStorage<S> {
       try {
         localStorage.setItem(name, JSON.stringify(value));
       } catch {
-        // storage full or unavailable: the settings just do not survive
+        // storage full or unavailable: the values just do not survive
       }
     },
     removeItem: (name) => {
