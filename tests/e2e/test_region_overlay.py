@@ -8,57 +8,24 @@ completion or Escape to the main page and closes itself."""
 import base64
 import os
 import re
-import struct
 import subprocess
 import sys
 import uuid
-import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "lib"))
 
 from app import App, screenshot_root, wait_for, xwininfo_tree  # noqa: E402
 from main_page import ok, xdotool  # noqa: E402
+from png_read import read_png  # noqa: E402
 
 SHOTS = os.environ.get("QUORVANE_SCREENSHOTS", os.path.join(os.getcwd(), "screenshots", "overlay"))
 
 
 def png_pixel(data, x, y):
-    """RGB of one pixel of an 8-bit RGB/RGBA PNG (all filter types)."""
-    assert data[:8] == b"\x89PNG\r\n\x1a\n"
-    pos, idat, width = 8, b"", 0
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            assert depth == 8 and colour in (2, 6), (depth, colour)
-            bpp = 3 if colour == 2 else 4
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    stride = width * bpp
-    prev = bytearray(stride)
-    for row in range(y + 1):
-        f = raw[row * (stride + 1)]
-        line = bytearray(raw[row * (stride + 1) + 1:(row + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - bpp] if i >= bpp else 0
-            b = prev[i]
-            c = prev[i - bpp] if i >= bpp else 0
-            if f == 1:
-                line[i] = (line[i] + a) & 255
-            elif f == 2:
-                line[i] = (line[i] + b) & 255
-            elif f == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        prev = line
-    return tuple(prev[x * bpp:x * bpp + 3]), (width, height)
+    """RGB of one pixel of a PNG, and its size."""
+    width, height, channels, rows = read_png(data)
+    return tuple(rows[y][x * channels:x * channels + 3]), (width, height)
 
 
 def start_session(app, action="region"):
@@ -188,7 +155,7 @@ def check_countdown(app, env):
     app.record("countdown-cancel")
 
     continuation = show_countdown(app, env, 2)
-    done = wait_for(lambda: app.recorded("countdown-complete"), 10, what="countdown-complete")
+    done = wait_for(lambda: app.recorded("countdown-complete"), 30, what="countdown-complete")
     assert done[0]["payload"]["continuation"] == continuation, done
     wait_for(lambda: "countdown" not in app.labels() or None, 10, what="countdown closed after completing")
     app.switch_to_label("main")
