@@ -1,7 +1,7 @@
-import type Konva from "konva";
-
 /** A rounded rectangle path, for clips (not every web view has roundRect). */
-export function roundedRectPath(ctx: Konva.Context, x: number, y: number, w: number, h: number, radius: number): void {
+type PathContext = Pick<CanvasRenderingContext2D, "beginPath" | "moveTo" | "arcTo" | "closePath">;
+
+export function roundedRectPath(ctx: PathContext, x: number, y: number, w: number, h: number, radius: number): void {
   const r = Math.max(0, Math.min(radius, w / 2, h / 2));
   ctx.beginPath();
   ctx.moveTo(x + r, y);

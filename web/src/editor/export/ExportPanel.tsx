@@ -5,7 +5,10 @@ import { useSettingsStore } from "../../stores/settingsStore";
 import { SliderField, classNames } from "../../ui";
 import { uploadToCloud } from "../../upload/useUpload";
 import { useUploadStore } from "../../upload/uploadStore";
+import { CombineSection } from "../combine/CombineSection";
 import { useImageStore } from "../image/imageStore";
+import { SocialMediaSection } from "../templates/SocialMediaSection";
+import { TemplateLibrary } from "../templates/TemplateLibrary";
 import { useExportStore, type ExportFormat } from "./exportStore";
 import { buildFilename } from "./filenames";
 import { useRecordedGif } from "./recordedGif";
@@ -75,6 +78,8 @@ export function ExportPanel() {
 
   return (
     <div className="flex flex-col gap-4 p-3 text-sm text-gray-200" data-testid="export-panel">
+      <CombineSection />
+      <TemplateLibrary />
       <section>
         <h4 className="mb-2 text-xs font-semibold uppercase text-gray-400">{t("sidebar:format")}</h4>
         <div className="flex gap-1">
@@ -109,6 +114,8 @@ export function ExportPanel() {
         </div>
         <p className="mt-1 text-xs text-gray-500">{t("sidebar:higherSharperOnRetinaDisplays")}</p>
       </section>
+
+      <SocialMediaSection />
 
       <section className="flex flex-col gap-2">
         <button type="button" data-testid="quick-save" className={classNames(actionClass, "bg-blue-500 text-white hover:bg-blue-600")} disabled={isExporting} onClick={() => void quickSave()}>
