@@ -5,6 +5,8 @@ import { useSettingsStore } from "../../stores/settingsStore";
 import { SliderField, classNames } from "../../ui";
 import { uploadToCloud } from "../../upload/useUpload";
 import { useUploadStore } from "../../upload/uploadStore";
+import { BatchExportDialog } from "../batch/BatchExportDialog";
+import { useBatchExportStore } from "../batch/batchStore";
 import { CombineSection } from "../combine/CombineSection";
 import { useImageStore } from "../image/imageStore";
 import { SocialMediaSection } from "../templates/SocialMediaSection";
@@ -134,6 +136,9 @@ export function ExportPanel() {
         <button type="button" data-testid="save-as" className={classNames(actionClass, "bg-white/10 hover:bg-white/15")} disabled={isExporting} onClick={() => void saveAs()}>
           {t("sidebar:saveAs")}
         </button>
+        <button type="button" data-testid="batch-export" className={classNames(actionClass, "bg-white/10 hover:bg-white/15")} disabled={isExporting} onClick={() => useBatchExportStore.getState().open()}>
+          {t("sidebar:batchExportTitle")}
+        </button>
         <button
           type="button"
           data-testid="copy-to-clipboard"
@@ -158,6 +163,7 @@ export function ExportPanel() {
           </button>
         )}
       </section>
+      <BatchExportDialog />
     </div>
   );
 }
