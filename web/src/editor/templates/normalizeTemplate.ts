@@ -3,7 +3,7 @@
 import type { BackgroundType } from "../background/backgroundSettings";
 import type { Gradient, Mood } from "../background/gradients";
 import type { Wallpaper } from "../background/wallpapers";
-import { isRecord } from "../persist/safeStorage";
+import { isRecord } from "../../lib/safeStorage";
 import { DEFAULT_WATERMARK, type WatermarkPosition } from "../watermark/watermarkStore";
 import { DEFAULT_TEMPLATE_BACKGROUND, DEFAULT_TEMPLATE_EXPORT } from "./builtInTemplates";
 import { newTemplateId } from "./templateIds";
