@@ -12,20 +12,10 @@ namespace qv::net {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::LoopbackHttpsServer;
+using testing::LoopbackHttpsTest;
 
-class CurlTransportTest : public ::testing::Test {
+class CurlTransportTest : public LoopbackHttpsTest {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new LoopbackHttpsServer();
-    auto started = server_->start();
-    ASSERT_TRUE(started.ok()) << started.error();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-  void SetUp() override { ASSERT_NE(server_->port(), 0) << "the loopback server did not start"; }
 
   ClientConfig config(std::chrono::milliseconds timeout = 5s) {
     return ClientConfig{"Quorvane/1.0", timeout, server_->ca_file()};
@@ -45,10 +35,8 @@ class CurlTransportTest : public ::testing::Test {
     return send(std::move(r), config(timeout));
   }
 
-  static LoopbackHttpsServer* server_;
   CurlTransport transport_;
 };
-LoopbackHttpsServer* CurlTransportTest::server_ = nullptr;
 
 std::string words(const Outcome& o) {
   if (auto* f = std::get_if<Failure>(&o)) return describe(*f);

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "base/json.h"
 #include "base/result.h"
 
@@ -48,6 +50,23 @@ class LoopbackHttpsServer {
   std::vector<Json> requests_;
   mutable uint64_t syncs_asked_ = 0;
   uint64_t syncs_seen_ = 0;
+};
+
+// A suite whose tests share one server, started before the first test.
+class LoopbackHttpsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new LoopbackHttpsServer();
+    auto started = server_->start();
+    ASSERT_TRUE(started.ok()) << started.error();
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override { ASSERT_NE(server_->port(), 0) << "the loopback server did not start"; }
+
+  static inline LoopbackHttpsServer* server_ = nullptr;
 };
 
 // A loopback port with nothing listening on it.

@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using net::testing::LoopbackHttpsServer;
+using net::testing::LoopbackHttpsTest;
 using testing::TestSigner;
 
 std::string read(const fs::path& p) {
@@ -45,24 +45,22 @@ class PromiseSink final : public shell::Responder::Sink {
   std::shared_ptr<std::promise<Answer>> p_;
 };
 
-class UpdaterLoopback : public ::testing::Test {
+class UpdaterLoopback : public LoopbackHttpsTest {
  protected:
   static void SetUpTestSuite() {
     files_ = new fs::path(fs::path(::testing::TempDir()) / ("updater-files-" + std::to_string(::getpid())));
     fs::create_directories(*files_);
     ::setenv("QV_LOOPBACK_FILES", files_->c_str(), 1);
-    server_ = new LoopbackHttpsServer();
-    auto started = server_->start();
-    ASSERT_TRUE(started.ok()) << started.error();
+    LoopbackHttpsTest::SetUpTestSuite();
   }
   static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
+    LoopbackHttpsTest::TearDownTestSuite();
     fs::remove_all(*files_);
     delete files_;
   }
   void SetUp() override {
-    ASSERT_NE(server_->port(), 0) << "the loopback server did not start";
+    LoopbackHttpsTest::SetUp();
+    if (HasFatalFailure()) return;
     program_dir_ = fs::path(::testing::TempDir()) / ("updater-program-" + std::to_string(::getpid()));
     fs::create_directories(program_dir_);
     program_ = program_dir_ / "quorvane";
@@ -120,7 +118,6 @@ class UpdaterLoopback : public ::testing::Test {
     return size_t(std::distance(fs::directory_iterator(program_dir_), fs::directory_iterator()));
   }
 
-  static LoopbackHttpsServer* server_;
   static fs::path* files_;
   std::shared_ptr<net::Transport> transport_ = std::make_shared<net::CurlTransport>();
   TestSigner signer_;
@@ -128,7 +125,6 @@ class UpdaterLoopback : public ::testing::Test {
   std::string old_program_ = "old program";
   std::string new_program_ = std::string(700000, 'N') + "new program";
 };
-LoopbackHttpsServer* UpdaterLoopback::server_ = nullptr;
 fs::path* UpdaterLoopback::files_ = nullptr;
 
 TEST_F(UpdaterLoopback, CheckOffersOnlyANewerRelease) {

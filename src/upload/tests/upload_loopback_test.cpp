@@ -12,25 +12,15 @@ namespace qv::upload {
 namespace {
 
 using namespace std::chrono_literals;
-using net::testing::LoopbackHttpsServer;
+using net::testing::LoopbackHttpsTest;
 
 constexpr const char* kTimedOut = "Upload timed out. Please check your internet connection and try again.";
 constexpr const char* kNoConnection =
     "Could not connect to upload server. Please check your internet connection or firewall settings.";
 constexpr const char* kKey = "0123456789abcdef0123456789abcdef";
 
-class UploadLoopback : public ::testing::Test {
+class UploadLoopback : public LoopbackHttpsTest {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new LoopbackHttpsServer();
-    auto started = server_->start();
-    ASSERT_TRUE(started.ok()) << started.error();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-  void SetUp() override { ASSERT_NE(server_->port(), 0) << "the loopback server did not start"; }
 
   UploadContext context(const std::string& path, std::vector<Json>* events = nullptr) {
     UploadContext c;
@@ -68,10 +58,8 @@ class UploadLoopback : public ::testing::Test {
   }
   static std::string error(const Result<UploadRecord>& r) { return r.ok() ? "(uploaded)" : r.error(); }
 
-  static LoopbackHttpsServer* server_;
   std::shared_ptr<net::Transport> transport_ = std::make_shared<net::CurlTransport>();
 };
-LoopbackHttpsServer* UploadLoopback::server_ = nullptr;
 
 TEST_F(UploadLoopback, TheHostReceivesTwoPlainTextParts) {
   std::vector<Json> events;
