@@ -1,17 +1,18 @@
 """The editor's outputs in the real application (Xvfb, openbox): a region
-capture reaches the editor and is quick-saved as a PNG of the export canvas; a second
-save in the same second writes "_2" and leaves the first whole; JPEG on a
-transparent background is written as PNG with the format toast; WebP from the
-core decodes with its alpha (dwebp); Save As through the GTK chooser completes
-a typed name with the filter's extension; a copy is read back with xclip; P
-pins the canvas as "pin-0" at 80,80, kept above; a sixth pin replaces the
-oldest at 200,200; the thumbnail sits at the primary monitor's corner and its
-Save button reaches the main page. With QUORVANE_E2E_COMPOSITOR=1 (run under
-xcompmgr) only the pin and thumbnail are photographed."""
+capture reaches the editor and is quick-saved as a PNG of the export canvas; a
+second save in the same second writes "_2" and leaves the first whole; the copy
+read back with xclip is the same picture; Ctrl+S and Ctrl+C save and copy;
+WebP from the core decodes with its alpha (dwebp); Save As through the GTK
+chooser completes a typed name with the filter's extension; P pins the canvas
+as "pin-0" at 80,80, kept above and drawn on the screen; a sixth pin replaces
+the oldest at 200,200; a beautify capture shows the thumbnail at the primary
+monitor's corner and a real click on its Save writes the beautified image;
+JPEG on a transparent background is written as PNG with the format toast.
+With QUORVANE_E2E_COMPOSITOR=1 (run under xcompmgr) only the pin and the
+thumbnail are checked on the screen and photographed."""
 
 import base64
 import hashlib
-import json
 import os
 import subprocess
 import sys
@@ -26,6 +27,8 @@ ENV = dict(os.environ)
 ARTIFACTS = os.environ.get("QUORVANE_E2E_ARTIFACTS", os.path.join(os.environ["HOME"], "screenshots"))
 COMPOSITED = os.environ.get("QUORVANE_E2E_COMPOSITOR") == "1"
 TEMPLATE = "e2e_shot"
+DESKTOP = (0x33, 0x66, 0xcc)
+BEAUTIFY = (0xcc, 0x66, 0x33)
 
 
 def ok(answer):
@@ -36,6 +39,12 @@ def ok(answer):
 
 def run(*args, **kw):
     return subprocess.run(list(args), env=ENV, capture_output=True, check=True, **kw)
+
+
+def run_ok(*args):
+    """Standard output of a command, or None when it fails (a search that finds nothing)."""
+    out = subprocess.run(list(args), env=ENV, capture_output=True, text=True)
+    return out.stdout.strip() if out.returncode == 0 and out.stdout.strip() else None
 
 
 def shot(name):
@@ -56,6 +65,7 @@ def pixel(path, x, y):
 
 def drop_image(app):
     """A 320x200 PNG, red left and blue right, dropped on the page as a user would."""
+    wait_booted(app)
     app.session.execute_async(
         "const done = arguments[0];"
         "const c = document.createElement('canvas'); c.width = 320; c.height = 200;"
@@ -71,13 +81,23 @@ def drop_image(app):
     time.sleep(1.0)  # the stage draws the new image after it is decoded
 
 
-def capture_region_into_editor(app):
-    """A region capture as the user makes one: the shortcut's event, a drag on
-    the frozen desktop, the crop in the editor."""
-    run("xsetroot", "-solid", "#3366cc")
-    app.js("window.__QUORVANE__.emit('hotkey-capture-region');")
-    wait_for(lambda: any(l.startswith("region-overlay") for l in app.labels()) or None, 30, what="overlay")
-    time.sleep(1.5)  # the overlay takes the pointer once it is shown and focused
+def set_desktop(colour):
+    """Paints the desktop; answers the colour the screen shows there, which a
+    compositor keeps at its own grey."""
+    run("xsetroot", "-solid", "#%02x%02x%02x" % colour)
+    return tuple(screen_region(40, 1040, 1, 1)[:3])
+
+
+def select_region(app, event, colour):
+    """A capture as the user makes one: the shortcut's event, a drag of 320x200
+    on the frozen desktop, painted `colour` beforehand. Answers the colour captured."""
+    shown = set_desktop(colour)
+    assert shown == colour or COMPOSITED, shown
+    app.switch_to_label("main")
+    app.record("overlay-window-ready")
+    app.js("window.__QUORVANE__.emit(arguments[0]);", event)
+    # The overlay reports ready once it has drawn the frozen desktop and holds the pointer.
+    wait_for(lambda: app.recorded("overlay-window-ready"), 30, what="overlay ready")
     run("xdotool", "mousemove", "200", "200")
     run("xdotool", "mousedown", "1")
     run("xdotool", "mousemove", "360", "300")
@@ -85,13 +105,21 @@ def capture_region_into_editor(app):
     run("xdotool", "mouseup", "1")
     wait_for(lambda: not any(l.startswith("region-overlay") for l in app.labels()) or None, 30, what="overlay closed")
     app.switch_to_label("main")
+    return shown
+
+
+def capture_region_into_editor(app):
+    """Answers the colour of the captured desktop."""
+    shown = select_region(app, "hotkey-capture-region", DESKTOP)
     size = wait_for(lambda: app.session.execute_async(
         "const done = arguments[0]; const c = document.querySelector('[data-editor-canvas]');"
         "const url = c && c.dataset.imageUrl; if (!url) return done(null);"
         "const img = new Image(); img.onload = () => done([img.naturalWidth, img.naturalHeight]);"
         "img.onerror = () => done(null); img.src = url;"), 30, what="capture in the editor")
     assert size == [320, 200], size
-    time.sleep(1.0)
+    wait_for(lambda: app.js("return !!document.querySelector('[data-testid=\"quick-save\"]');"), 20,
+             what="export panel")
+    return shown
 
 
 def click(app, testid):
@@ -139,20 +167,46 @@ def net_wm_state(xid):
     return run("xprop", "-id", str(xid), "_NET_WM_STATE").stdout.decode()
 
 
-def prepare_settings(app, folder):
-    app.js("localStorage.setItem('quorvane-export-settings', JSON.stringify({version: 1, state: {"
-           " format: 'png', quality: 0.9, pixelRatio: 1, outputAspectRatio: 'auto', autoName: true,"
-           " filenameTemplate: arguments[0], exportCounter: 0, lastSavePath: null}}));"
-           "const s = JSON.parse(localStorage.getItem('quorvane-settings') || '{\"state\":{},\"version\":16}');"
-           "s.state = Object.assign(s.state || {}, {saveLocation: 'custom', customSavePath: arguments[1],"
-           " showNotifications: true});"
-           "localStorage.setItem('quorvane-settings', JSON.stringify(s)); location.reload();", TEMPLATE, folder)
-    time.sleep(1.0)
+def wait_booted(app):
+    """The main page's layout is mounted and its listeners are live."""
     app.wait_loaded()
+    wait_for(lambda: app.js("return !!document.querySelector('[data-testid=\"editor-layout\"]');"), 30,
+             what="main page mounted")
 
 
-def check_quick_saves(app, folder):
-    drop_image(app)
+SEED = ("const [template, folder] = arguments;"
+        "localStorage.setItem('quorvane-export-settings', JSON.stringify({version: 1, state: {"
+        " format: 'png', quality: 0.9, pixelRatio: 1, outputAspectRatio: 'auto', autoName: true,"
+        " filenameTemplate: template, exportCounter: 0, lastSavePath: null}}));"
+        "const s = JSON.parse(localStorage.getItem('quorvane-settings') || '{\"state\":{},\"version\":16}');"
+        "s.state = Object.assign(s.state || {}, {saveLocation: 'custom', customSavePath: folder,"
+        " showNotifications: true, closeAfterCopy: false});"
+        "localStorage.setItem('quorvane-settings', JSON.stringify(s));")
+SEEDED = ("const s = JSON.parse(localStorage.getItem('quorvane-settings') || '{}').state || {};"
+          "return s.customSavePath === arguments[0] && s.closeAfterCopy === false;")
+
+
+def prepare_settings(app, folder):
+    """Saves into `folder` under the test's template. The booting page writes
+    its whole settings record back now and then (a late reply of the core):
+    seed, reload so the stores read the seed, and again until the reloaded
+    page holds it."""
+    wait_booted(app)
+    for _ in range(5):
+        app.js(SEED, TEMPLATE, folder)
+        time.sleep(1.5)
+        if not app.js(SEEDED, folder):
+            continue
+        app.js("location.reload();")
+        time.sleep(1.0)
+        wait_booted(app)
+        time.sleep(1.5)
+        if app.js(SEEDED, folder):
+            return
+    raise AssertionError("the page kept writing its own settings: %s" % app.js("return localStorage.getItem('quorvane-settings');"))
+
+
+def check_quick_saves(app, folder, left, right):
     click(app, "quick-save")
     idle(app)
     click(app, "quick-save")
@@ -162,9 +216,9 @@ def check_quick_saves(app, folder):
     first = os.path.join(folder, files[0])
     w, h, _ = image_info(first)
     assert w > 320 and h > 200, (w, h)
-    # The screenshot sits in the middle of the padded canvas: red left, blue right.
-    assert pixel(first, w // 2 - 80, h // 2)[:3] == (255, 0, 0), pixel(first, w // 2 - 80, h // 2)
-    assert pixel(first, w // 2 + 80, h // 2)[:3] == (0, 0, 255), pixel(first, w // 2 + 80, h // 2)
+    # The screenshot sits in the middle of the padded canvas.
+    assert pixel(first, w // 2 - 80, h // 2)[:3] == left, pixel(first, w // 2 - 80, h // 2)
+    assert pixel(first, w // 2 + 80, h // 2)[:3] == right, pixel(first, w // 2 + 80, h // 2)
     before = digest(first)
     assert "Image saved to " + TEMPLATE + "_2.png" in toasts(app), toasts(app)
     assert digest(first) == before and image_info(os.path.join(folder, files[1]))[:2] == (w, h)
@@ -199,11 +253,12 @@ def check_webp(app, folder):
     files = [f for f in saved_files(folder) if f.endswith(".webp")]
     assert files == [TEMPLATE + ".webp"], saved_files(folder)
     assert run("dwebp", "-quiet", os.path.join(folder, files[0]), "-o", "/dev/null").returncode == 0
+    click_text(app, "PNG")
     print("webp: the core's encoding keeps alpha (dwebp), the panel's WebP save decodes")
 
 
 def check_jpeg_on_transparent(app, folder):
-    app.js("const s = JSON.parse(localStorage.getItem('background-settings'));"
+    app.js("const s = JSON.parse(localStorage.getItem('background-settings') || '{\"state\":{}}');"
            "s.state.type = 'transparent'; localStorage.setItem('background-settings', JSON.stringify(s));"
            "location.reload();")
     time.sleep(1.0)
@@ -214,16 +269,22 @@ def check_jpeg_on_transparent(app, folder):
     click(app, "quick-save")
     idle(app)
     new = sorted(set(saved_files(folder)) - before)
-    assert new == [TEMPLATE + "_3.png"], new
+    assert len(new) == 1 and new[0].startswith(TEMPLATE + "_") and new[0].endswith(".png"), new
     assert "Transparent background requires PNG. Exporting as PNG." in toasts(app), toasts(app)
-    assert image_info(os.path.join(folder, new[0]))[2] in ("srgba", "rgba"), image_info(os.path.join(folder, new[0]))
+    written = os.path.join(folder, new[0])
+    assert image_info(written)[2] in ("srgba", "rgba"), image_info(written)
+    assert pixel(written, 0, 0)[3] == 0, pixel(written, 0, 0)
+    assert app.js("return JSON.parse(localStorage.getItem('quorvane-export-settings')).state.format;") == "jpeg"
     click_text(app, "PNG")
     print("jpeg on a transparent background: written as PNG with alpha, format toast shown")
 
 
 def check_save_as(app, folder):
     click(app, "save-as")
-    time.sleep(2.5)  # the chooser maps and takes the focus
+    # Typing goes to the chooser once it is mapped and holds the keyboard.
+    chooser = wait_for(lambda: run_ok("xdotool", "search", "--onlyvisible", "--name", "^Save File$"), 20,
+                       what="the save chooser")
+    wait_for(lambda: run_ok("xdotool", "getactivewindow") in chooser.split(), 10, what="the chooser active")
     shot("export-save-as-dialog.png")
     typed = os.path.join(folder, "typed")
     run("xdotool", "key", "ctrl+a")
@@ -235,7 +296,8 @@ def check_save_as(app, folder):
     print("save as: the GTK chooser wrote the typed name with .png")
 
 
-def check_copy(app, size):
+def check_copy(app, folder, size):
+    """The copy is the same render as the quick save: read back with xclip, pixel for pixel."""
     click(app, "copy-to-clipboard")
     idle(app)
     data = wait_for(lambda: clipboard(ENV, "image/png") or None, 20, what="clipboard PNG")
@@ -243,80 +305,173 @@ def check_copy(app, size):
     with open(path, "wb") as f:
         f.write(data)
     assert image_info(path)[:2] == size, (image_info(path), size)
-    print("copy: xclip reads a %dx%d PNG" % size)
+    assert differing_pixels(path, os.path.join(folder, TEMPLATE + ".png")) == 0
+    print("copy: xclip reads the %dx%d PNG the quick save wrote" % size)
 
 
-def check_pins(app):
-    app.js("document.body.focus(); window.dispatchEvent(new KeyboardEvent('keydown', {key: 'p', bubbles: true}));")
-    found = wait_for(lambda: window_at(80, 80), 20, what="pin at 80,80")
-    xid, geometry = found
-    assert "_NET_WM_STATE_ABOVE" in net_wm_state(xid), net_wm_state(xid)
-    assert "_NET_WM_STATE_SKIP_TASKBAR" in net_wm_state(xid)
+def clear_clipboard():
+    """Takes the clipboard with empty text; xclip serves it until the app copies."""
+    subprocess.run(["xclip", "-selection", "clipboard", "-i", "/dev/null"], env=ENV, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_for(lambda: not clipboard(ENV, "image/png"), 10, what="clipboard cleared")
+
+
+def differing_pixels(a, b):
+    out = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], env=ENV, capture_output=True, text=True)
+    return int(float(out.stderr.split()[0]))
+
+
+def check_editor_keys(app, folder, size):
+    """The settings' save and copy keys (Ctrl+S, Ctrl+C) typed into the main window."""
+    focus_main(app)
+    before = set(saved_files(folder))
+    run("xdotool", "key", "ctrl+s")
+    new = wait_for(lambda: sorted(set(saved_files(folder)) - before) or None, 20, what="file from Ctrl+S")
+    assert new == [TEMPLATE + "_3.png"], new
+    idle(app)
+    clear_clipboard()
+    run("xdotool", "key", "ctrl+c")
+    data = wait_for(lambda: clipboard(ENV, "image/png") or None, 20, what="clipboard PNG from Ctrl+C")
+    path = os.path.join(os.environ["HOME"], "clip-key.png")
+    with open(path, "wb") as f:
+        f.write(data)
+    assert image_info(path)[:2] == size
+    idle(app)
+    print("keys: Ctrl+S quick-saved %s, Ctrl+C copied the canvas" % new[0])
+
+
+def main_window(app):
+    """The managed window of the main page: the one of the page's size."""
+    app.switch_to_label("main")
+    size = app.js("return [window.innerWidth, window.innerHeight];")
+    found = [w for w in client_windows() if [window_geometry(ENV, w).get(k) for k in ("width", "height")] == size]
+    assert len(found) == 1, (size, [(w, window_geometry(ENV, w)) for w in client_windows()])
+    return found[0]
+
+
+def focus_main(app):
+    xid = main_window(app)
+    run("xdotool", "windowactivate", "--sync", str(xid))
+    wait_for(lambda: run_ok("xdotool", "getactivewindow") == str(xid), 10, what="main window active")
+    app.switch_to_label("main")
+
+
+def screen_region(x, y, w, h):
+    """The root window's pixels in a rectangle, RGB bytes, as the X server shows them."""
+    return run("import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "-depth", "8", "rgb:-").stdout
+
+
+def wait_painted(x, y, w, h, colour, what, fraction=0.5):
+    """Until most of the rectangle shows `colour` on the screen: a window can map
+    before the web view has drawn into it."""
+    def painted():
+        data = screen_region(x, y, w, h)
+        hits = sum(1 for i in range(0, len(data) - 2, 3)
+                   if all(abs(data[i + k] - colour[k]) <= 8 for k in range(3)))
+        return hits >= fraction * w * h
+    try:
+        wait_for(painted, 30, step=0.5, what=what)
+    except AssertionError:
+        shot("not-painted.png")
+        raise
+
+
+def check_pins(app, captured):
+    """P in the editor pins the canvas; five pins at most, the sixth takes the oldest's place."""
+    set_desktop((0x20, 0x20, 0x20))
+    focus_main(app)
+    run("xdotool", "key", "p")
+    xid, geometry = wait_for(lambda: window_at(80, 80), 20, what="pin at 80,80")
+    state = net_wm_state(xid)
+    assert "_NET_WM_STATE_ABOVE" in state and "_NET_WM_STATE_SKIP_TASKBAR" in state, state
     assert ok(app.invoke("get_pin_data", {"label": "pin-0"}))["image_base64"]
-    time.sleep(0.8)
+    # The pin shows the captured desktop over a dark one, with or without a compositor.
+    w, h = geometry["width"], geometry["height"]
+    wait_painted(80 + w // 4, 80 + h // 4, w // 2, h // 2, captured, "the pin's picture on the screen")
     shot("pin-%s.png" % ("composited" if COMPOSITED else "plain"))
     if COMPOSITED:
         return
+    image = ok(app.invoke("get_pin_data", {"label": "pin-0"}))["image_base64"]
     for _ in range(5):
-        ok(app.invoke("show_pin_window", {"imageBase64": ok(app.invoke("get_pin_data", {"label": "pin-0"}))["image_base64"],
-                                          "width": 300, "height": 200}))
+        ok(app.invoke("show_pin_window", {"imageBase64": image, "width": 300, "height": 200}))
     # Five are open; the sixth took the oldest's label and the fifth place.
-    newest = wait_for(lambda: window_at(200, 200, 300), 20, what="newest pin at 200,200")
+    wait_for(lambda: window_at(200, 200, 300), 20, what="newest pin at 200,200")
     labels = [l for l in app.labels() if l.startswith("pin-")]
     assert sorted(labels) == ["pin-0", "pin-1", "pin-2", "pin-3", "pin-4"], labels
     assert ok(app.invoke("get_pin_data", {"label": "pin-0"}))["width"] == 300
-    assert window_at(80, 80, geometry["width"]) is None, "the oldest pin is gone"
-    assert newest
+    wait_for(lambda: window_at(80, 80, w) is None, 10, what="the oldest pin gone")
     app.switch_to_label("main")
     assert ok(app.invoke("close_all_pins")) is None
     wait_for(lambda: not [l for l in app.labels() if l.startswith("pin-")], 20, what="pins closed")
     app.switch_to_label("main")
-    print("pins: P opened pin-0 at 80,80 kept above; a sixth replaced the oldest at 200,200")
+    print("pins: P opened pin-0 at 80,80 kept above and drawn; a sixth replaced the oldest at 200,200")
 
 
-def check_thumbnail(app):
+THUMB_X, THUMB_Y = 1920 - 560 - 16, 1080 - 120 - 64
+
+
+def check_thumbnail(app, folder):
+    """A beautify capture copies the canvas and shows the thumbnail at the primary
+    monitor's corner; a real click on its Save writes that image."""
     app.record("thumbnail-action")
-    app.record("thumbnail-ready")
-    ok(app.invoke("show_thumbnail_window"))
-    wait_for(lambda: app.recorded("thumbnail-ready"), 20, what="thumbnail ready")
-    png = app.session.execute_async(
-        "const done = arguments[0]; const c = document.createElement('canvas'); c.width = 160; c.height = 112;"
-        "const g = c.getContext('2d'); g.fillStyle = '#ff8800'; g.fillRect(0, 0, 160, 112);"
-        "done(c.toDataURL('image/png').split(',')[1]);")
-    app.js("window.__QUORVANE__.emit('show-thumbnail', {imageBase64: arguments[0], width: 80, height: 56});", png)
-    found = wait_for(lambda: window_at(1920 - 560 - 16, 1080 - 120 - 64, 560), 20, what="thumbnail at the corner")
-    time.sleep(0.8)
+    before = set(saved_files(folder))
+    clear_clipboard()
+    captured = select_region(app, "hotkey-capture-beautify", colour=BEAUTIFY)
+    xid, geometry = wait_for(lambda: window_at(THUMB_X, THUMB_Y, 560), 30, what="thumbnail at the corner")
+    assert geometry["height"] == 120, geometry
+    assert "_NET_WM_STATE_ABOVE" in net_wm_state(xid)
+    # Resting the pointer on it keeps it in view.
+    run("xdotool", "mousemove", str(THUMB_X + 540), str(THUMB_Y + 90))
+    copied = wait_for(lambda: clipboard(ENV, "image/png") or None, 20, what="beautified copy")
+    app.switch_to_label("thumbnail")
+    wait_for(lambda: app.js("return !!document.querySelector('img[alt=\"Screenshot preview\"]');"), 20,
+             what="thumbnail preview")
+    box = app.js("const b = [...document.querySelectorAll('button')].find((e) => e.title === 'Save to file');"
+                 "const r = b.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];")
+    preview = app.js("const r = document.querySelector('img[alt=\"Screenshot preview\"]').getBoundingClientRect();"
+                     "return [r.left, r.top, r.width, r.height];")
+    px, py, pw, ph = (int(v) for v in preview)
+    wait_painted(THUMB_X + px + 8, THUMB_Y + py + 8, pw - 16, ph - 16, captured, "the thumbnail's preview on the screen")
     shot("thumbnail-%s.png" % ("composited" if COMPOSITED else "plain"))
-    assert "_NET_WM_STATE_ABOVE" in net_wm_state(found[0])
     if COMPOSITED:
         return
-    app.switch_to_label("thumbnail")
-    app.js("[...document.querySelectorAll('button')].find((b) => b.title === 'Save to file').click();")
+    run("xdotool", "mousemove", str(THUMB_X + int(box[0])), str(THUMB_Y + int(box[1])))
+    run("xdotool", "click", "1")
     app.switch_to_label("main")
     actions = wait_for(lambda: app.recorded("thumbnail-action"), 10, what="thumbnail action")
-    assert actions[0]["payload"] == {"action": "save"}, actions
-    print("thumbnail: 560x120 at the primary's bottom-right, Save reported to the main page")
+    assert [a["payload"] for a in actions] == [{"action": "save"}], actions
+    new = wait_for(lambda: sorted(set(saved_files(folder)) - before) or None, 20, what="file from the thumbnail")
+    assert len(new) == 1 and new[0].startswith(TEMPLATE) and new[0].endswith(".png"), new
+    clip = os.path.join(os.environ["HOME"], "beautified.png")
+    with open(clip, "wb") as f:
+        f.write(copied)
+    saved = os.path.join(folder, new[0])
+    assert image_info(saved)[:2] == image_info(clip)[:2], (image_info(saved), image_info(clip))
+    w, h, _ = image_info(saved)
+    assert pixel(saved, w // 2, h // 2)[:3] == BEAUTIFY, pixel(saved, w // 2, h // 2)
+    wait_for(lambda: window_geometry(ENV, xid).get("map_state") != "IsViewable", 10, what="thumbnail dismissed")
+    print("thumbnail: 560x120 at the primary's bottom-right; its Save wrote the beautified %dx%d image" % (w, h))
 
 
 def main():
     folder = os.path.join(os.environ["HOME"], "shots")
     with App() as app:
         app.switch_to_label("main")
-        app.wait_loaded()
         prepare_settings(app, folder)
+        captured = capture_region_into_editor(app)
         if COMPOSITED:
-            drop_image(app)
-            check_pins(app)
+            check_pins(app, captured)
             app.switch_to_label("main")
-            check_thumbnail(app)
-            print("composited: pin and thumbnail photographed")
+            check_thumbnail(app, folder)
+            print("composited: pin and thumbnail drawn and photographed")
             return
-        size = check_quick_saves(app, folder)
-        check_copy(app, size)
+        size = check_quick_saves(app, folder, DESKTOP, DESKTOP)
+        check_copy(app, folder, size)
+        check_editor_keys(app, folder, size)
         check_webp(app, folder)
         check_save_as(app, folder)
-        check_pins(app)
-        check_thumbnail(app)
+        check_pins(app, captured)
+        check_thumbnail(app, folder)
         check_jpeg_on_transparent(app, folder)
     print("export outputs: ok")
 

@@ -5,6 +5,7 @@ import { useTranslation } from "react-i18next";
 import { ColorPicker, SliderField } from "../../ui";
 import { useAnnotationStore } from "../document/annotationStore";
 import { useImageStore } from "../image/imageStore";
+import { FontOptionItems } from "./FontOptionItems";
 import { FONT_OPTIONS, fontOptionFor, TEXT_EFFECT_PRESETS } from "./textOptions";
 
 export const TEXT_SETTINGS_POSITION_KEY = "textSettingsPosition";
@@ -144,11 +145,7 @@ export function TextSettingsPanel({ onClose }: { onClose: () => void }) {
               .then(() => useAnnotationStore.getState().setFontFamily(next.value));
           }}
         >
-          {FONT_OPTIONS.map((f) => (
-            <option key={f.id} value={f.id} style={{ fontFamily: f.value }}>
-              {f.label}
-            </option>
-          ))}
+          <FontOptionItems />
         </select>
       </label>
       <SliderField label="Size" value={shownSize} min={8} max={72} unit="px" onChange={setSize} />

@@ -15,6 +15,7 @@ import { useExportStore, type ExportFormat } from "./exportStore";
 import { buildFilename } from "./filenames";
 import { useRecordedGif } from "./recordedGif";
 import { useExport } from "./useExport";
+import { WatermarkSection } from "./WatermarkSection";
 
 const FORMATS: Array<{ id: ExportFormat; label: string }> = [
   { id: "png", label: "PNG" },
@@ -118,6 +119,8 @@ export function ExportPanel() {
       </section>
 
       <SocialMediaSection />
+
+      <WatermarkSection disabled={isExporting} />
 
       <section className="flex flex-col gap-2">
         <button type="button" data-testid="quick-save" className={classNames(actionClass, "bg-blue-500 text-white hover:bg-blue-600")} disabled={isExporting} onClick={() => void quickSave()}>

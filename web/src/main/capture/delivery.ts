@@ -36,18 +36,45 @@ const POPUP_READY_TIMEOUT_MS = 5_000;
 
 /** Resolves when the event arrives or the time runs out; answers whether it arrived. */
 async function waitForEvent(event: string, timeoutMs: number): Promise<boolean> {
-  let unlisten: (() => void) | undefined;
-  let timer: ReturnType<typeof setTimeout> | undefined;
+  const arrival = listenForEvent(event);
   try {
-    return await new Promise<boolean>((resolve, reject) => {
-      timer = setTimeout(() => resolve(false), timeoutMs);
-      once(event, () => resolve(true)).then((u) => (unlisten = u), reject);
-    });
+    return await arrival.within(timeoutMs);
   } finally {
-    if (timer !== undefined) clearTimeout(timer);
-    unlisten?.();
+    arrival.dispose();
   }
 }
+
+/**
+ * Listens from now on, so an answer to what is started next is not missed;
+ * `within` then waits at most that long, counting from its own call.
+ */
+export function listenForEvent(event: string) {
+  let arrived = false;
+  let wake: (() => void) | null = null;
+  const off = once(event, () => {
+    arrived = true;
+    wake?.();
+  });
+  return {
+    async within(timeoutMs: number): Promise<boolean> {
+      if (arrived) return true;
+      let timer: ReturnType<typeof setTimeout> | undefined;
+      await new Promise<void>((resolve) => {
+        wake = resolve;
+        timer = setTimeout(resolve, timeoutMs);
+      });
+      clearTimeout(timer);
+      wake = null;
+      return arrived;
+    },
+    dispose(): void {
+      off.then((u) => u(), () => undefined);
+    },
+  };
+}
+
+/** How long a thumbnail page that missed the ready wait may still announce itself and get its image. */
+export const LATE_THUMBNAIL_MS = 30_000;
 
 export function createBeautifyAndCopy(state: ControllerState) {
   return async function beautifyAndCopy(
@@ -79,10 +106,27 @@ export function createBeautifyAndCopy(state: ControllerState) {
       const imageBase64 = editorExport.renderStagePng(stage);
       state.lastBeautifiedImage = imageBase64;
       if (getSettings().showNotifications) {
-        const ready = waitForEvent("thumbnail-ready", THUMBNAIL_READY_TIMEOUT_MS);
-        await showThumbnailWindow();
-        await ready;
-        await emit("show-thumbnail", { imageBase64, width: 80, height: 56 });
+        const ready = listenForEvent("thumbnail-ready");
+        const payload = { imageBase64, width: 80, height: 56 };
+        try {
+          await showThumbnailWindow();
+        } catch (e) {
+          ready.dispose();
+          throw e;
+        }
+        // The wait starts once the window exists: building it is not the page's time.
+        const inTime = await ready.within(THUMBNAIL_READY_TIMEOUT_MS);
+        await emit("show-thumbnail", payload);
+        if (inTime) ready.dispose();
+        else {
+          // A page that loads later missed that image and would stay an empty
+          // window in the corner: it gets the image when it announces itself.
+          void ready
+            .within(LATE_THUMBNAIL_MS)
+            .then((late) => (late ? emit("show-thumbnail", payload) : undefined))
+            .catch((e) => console.error("Failed to show thumbnail:", e))
+            .finally(() => ready.dispose());
+        }
       }
     } catch (e) {
       console.error("Failed to show thumbnail:", e);
