@@ -414,25 +414,52 @@ def check_thumbnail(app, folder):
     """A beautify capture copies the canvas and shows the thumbnail at the primary
     monitor's corner; a real click on its Save writes that image."""
     app.record("thumbnail-action")
+    main = main_window(app)
     before = set(saved_files(folder))
     clear_clipboard()
     captured = select_region(app, "hotkey-capture-beautify", colour=BEAUTIFY)
+    desktop = set_desktop(BEAUTIFY)
     xid, geometry = wait_for(lambda: window_at(THUMB_X, THUMB_Y, 560), 30, what="thumbnail at the corner")
     assert geometry["height"] == 120, geometry
     assert "_NET_WM_STATE_ABOVE" in net_wm_state(xid)
-    # Resting the pointer on it keeps it in view.
+    # The pointer rests on it at once, or it leaves after five seconds.
     run("xdotool", "mousemove", str(THUMB_X + 540), str(THUMB_Y + 90))
+    # The beautified copy ends with the main window out of the way.
+    wait_for(lambda: window_geometry(ENV, main).get("map_state") != "IsViewable", 30, what="main window hidden")
     copied = wait_for(lambda: clipboard(ENV, "image/png") or None, 20, what="beautified copy")
     app.switch_to_label("thumbnail")
     wait_for(lambda: app.js("return !!document.querySelector('img[alt=\"Screenshot preview\"]');"), 20,
              what="thumbnail preview")
-    box = app.js("const b = [...document.querySelectorAll('button')].find((e) => e.title === 'Save to file');"
-                 "const r = b.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];")
-    preview = app.js("const r = document.querySelector('img[alt=\"Screenshot preview\"]').getBoundingClientRect();"
-                     "return [r.left, r.top, r.width, r.height];")
-    px, py, pw, ph = (int(v) for v in preview)
-    wait_painted(THUMB_X + px + 8, THUMB_Y + py + 8, pw - 16, ph - 16, captured, "the thumbnail's preview on the screen")
+    # Resting the pointer on it keeps it in view; it grows while hovered, so
+    # the buttons are measured once it has settled.
+    row = app.js("const r = document.querySelector('[data-testid=\"thumbnail\"]').getBoundingClientRect();"
+                 "return [r.right - 12, r.bottom - 12];")
+    run("xdotool", "mousemove", str(THUMB_X + int(row[0])), str(THUMB_Y + int(row[1])))
+    wait_for(lambda: app.js("return document.querySelector('.thumbnail-hovered') !== null;"), 10, what="thumbnail hovered")
+    rect = ("const r = [...document.querySelectorAll('button')].find((e) => e.title === arguments[0])"
+            ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height].map(Math.round);")
+    settled = []
+    wait_for(lambda: settled.append(app.js(rect, "Save to file")) or (len(settled) > 1 and settled[-1] == settled[-2]),
+             10, what="thumbnail settled")
+    box = [settled[-1][0] + settled[-1][2] / 2, settled[-1][1] + settled[-1][3] / 2]
+    # Its dark panel is drawn on the screen: the row's padding at its right edge.
+    edge = app.js("const r = document.querySelector('[data-testid=\"thumbnail\"]').getBoundingClientRect();"
+                  "return [r.right - 7, r.top + 14, 4, r.height - 28].map(Math.round);")
+    wait_painted(THUMB_X + edge[0], THUMB_Y + edge[1], edge[2], edge[3], (0x1e, 0x1e, 0x1e), "the thumbnail's panel on the screen")
+    if not COMPOSITED:
+        preview = app.js("const r = document.querySelector('img[alt=\"Screenshot preview\"]').getBoundingClientRect();"
+                         "return [r.left, r.top, r.width, r.height].map(Math.round);")
+        px, py, pw, ph = preview
+        wait_painted(THUMB_X + px + 8, THUMB_Y + py + 8, pw - 16, ph - 16, captured, "the thumbnail's preview on the screen")
     shot("thumbnail-%s.png" % ("composited" if COMPOSITED else "plain"))
+    # Outside its row the window shows the desktop, or draws an opaque panel
+    # where no compositor could show it.
+    corner = tuple(screen_region(THUMB_X + 4, THUMB_Y + 4, 1, 1)[:3])
+    assert corner == (desktop if COMPOSITED else (0x1e, 0x1e, 0x1e)), corner
+    # Every button lies inside the window.
+    outside = app.js("return [...document.querySelectorAll('button')].filter((b) => {"
+                     " const r = b.getBoundingClientRect(); return r.left < 0 || r.right > innerWidth; }).length;")
+    assert outside == 0, outside
     if COMPOSITED:
         return
     run("xdotool", "mousemove", str(THUMB_X + int(box[0])), str(THUMB_Y + int(box[1])))
