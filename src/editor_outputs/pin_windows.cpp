@@ -49,7 +49,8 @@ shell::WindowOptions pin_window_options(const std::string& label, shell::Logical
   o.min_size = shell::LogicalSize{kPinMinWidth, kPinMinHeight};
   o.decorations = false;
   o.shadow = false;
-  o.transparent = true;
+  // Without a compositor the page draws an opaque panel: no RGBA window.
+  o.transparent = transparent;
   o.always_on_top = true;
   o.skip_taskbar = true;
   o.resizable = true;

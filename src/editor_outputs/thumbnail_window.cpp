@@ -20,14 +20,16 @@ Status show_thumbnail_window(shell::App& app, platform::ScreenService& screen) {
   shell::WindowOptions o;
   o.label = kThumbnailLabel;
   o.title = "";
-  o.url = app.transparency_available() ? "thumbnail.html" : "thumbnail.html?opaque=1";
+  // Without a compositor the page draws an opaque panel: no RGBA window.
+  const bool transparent = app.transparency_available();
+  o.url = transparent ? "thumbnail.html" : "thumbnail.html?opaque=1";
   o.size = {kThumbnailWidth, kThumbnailHeight};
   o.position = thumbnail_position(**monitor);
   o.resizable = false;
   o.visible = false;
   o.decorations = false;
   o.shadow = false;
-  o.transparent = true;
+  o.transparent = transparent;
   o.always_on_top = true;
   o.skip_taskbar = true;
   o.focus = false;

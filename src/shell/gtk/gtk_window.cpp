@@ -100,6 +100,7 @@ void GtkShellWindow::build(const std::string& url, bool automation) {
                                 std::max(1, int(std::lround(o.size.height))));
   }
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  if (o.transparent) shape_ = std::make_unique<PageShape>(window_, view_);
   if (!o.file_drop) gtk_drag_dest_unset(GTK_WIDGET(view_));
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
@@ -318,6 +319,7 @@ void GtkShellWindow::destroy_now() {
 
 void GtkShellWindow::destroy_native() {
   alive_ = false;
+  shape_.reset();
   if (manager_) {
     g_signal_handlers_disconnect_by_data(manager_, this);
     webkit_user_content_manager_unregister_script_message_handler(manager_, "invoke");
@@ -359,6 +361,7 @@ gboolean GtkShellWindow::on_configure(GtkWidget*, GdkEventConfigure* e, gpointer
     m.position = {int32_t(std::lround(e->x * s)), int32_t(std::lround(e->y * s))};
     app->window_event(self->label(), m);
   }
+  if (resized && self->shape_) self->shape_->refresh_after(100);
   if (resized && self->alive_) {
     WindowEvent r{WindowEvent::Kind::Resized};
     r.size = {uint32_t(std::lround(e->width * s)), uint32_t(std::lround(e->height * s))};
@@ -396,7 +399,10 @@ void GtkShellWindow::on_native_destroyed(GtkWidget*, gpointer data) {
 void GtkShellWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<GtkShellWindow*>(data);
   if (event == WEBKIT_LOAD_STARTED) self->loaded_ = false;
-  if (event == WEBKIT_LOAD_FINISHED) self->loaded_ = true;
+  if (event == WEBKIT_LOAD_FINISHED) {
+    self->loaded_ = true;
+    if (self->shape_) self->shape_->page_loaded();
+  }
 }
 
 gboolean GtkShellWindow::on_invoke(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 
+#include "shell/gtk/page_shape.h"
 #include "shell/reload_budget.h"
 #include "shell/window.h"
 
@@ -84,6 +85,7 @@ class GtkShellWindow final : public Window, public std::enable_shared_from_this<
   bool minimized_ = false;
   bool configured_ = false;
   ReloadBudget reloads_;
+  std::unique_ptr<PageShape> shape_;  // transparent windows only
   int last_x_ = 0, last_y_ = 0, last_width_ = 0, last_height_ = 0;
 };
 
