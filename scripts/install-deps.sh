@@ -16,7 +16,7 @@ TEST_PACKAGES=(
   xdotool xclip imagemagick openbox minisign xcompmgr trayer dbus dbus-x11 at-spi2-core
   python3 python3-gi python3-dbus webkit2gtk-driver chromium fonts-dejavu-core
   gnome-keyring libsecret-tools
-  adwaita-icon-theme scrot clang libclang-rt-14-dev webp
+  adwaita-icon-theme scrot clang libclang-rt-14-dev webp libgif-dev ffmpeg
   fonts-wqy-microhei fonts-lohit-deva fonts-tlwg-garuda-ttf
 )
 

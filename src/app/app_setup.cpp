@@ -15,7 +15,7 @@
 #include "overlay/cleanup_hook.h"
 #include "overlay/overlay_context.h"
 #include "platform/paths.h"
-#include "recording/gif_state.h"
+#include "recording/gif/gif_state.h"
 #include "recording/scroll_state.h"
 #include "tray/main_tray.h"
 

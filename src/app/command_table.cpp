@@ -84,16 +84,20 @@ constexpr CommandRow kTable[] = {
     {"take_screenshot_data", Mode::Sync, overlay::take_screenshot_data_arm},
 
     // recording
+    {"cancel_gif_recording", Mode::Blocking, recording::cancel_gif_recording_arm},
     {"cancel_scroll_capture", Mode::Blocking, recording::cancel_scroll_capture_arm},
     {"cleanup_scroll_capture_result", Mode::Sync, recording::cleanup_scroll_capture_result_arm},
     {"close_recording_border", Mode::Sync, recording::close_recording_border_arm},
     {"close_recording_toolbar", Mode::Sync, recording::close_recording_toolbar_arm},
     {"close_scrolling_toolbar", Mode::Sync, recording::close_scrolling_toolbar_arm},
+    {"get_recording_status", Mode::Sync, recording::get_recording_status_arm},
     {"get_scroll_capture_status", Mode::Sync, recording::get_scroll_capture_status_arm},
     {"show_recording_border", Mode::Sync, recording::show_recording_border_arm},
     {"show_recording_toolbar", Mode::Sync, recording::show_recording_toolbar_arm},
     {"show_scrolling_toolbar", Mode::Sync, recording::show_scrolling_toolbar_arm},
+    {"start_gif_recording", Mode::Sync, recording::start_gif_recording_arm},
     {"start_scroll_capture", Mode::Sync, recording::start_scroll_capture_arm},
+    {"stop_gif_recording", Mode::Blocking, recording::stop_gif_recording_arm},
     {"stop_scroll_capture", Mode::Blocking, recording::stop_scroll_capture_arm},
 
     // screenshot

@@ -1,7 +1,7 @@
 #include "app/run_events.h"
 
 #include "app/neighbours.h"
-#include "recording/gif_state.h"
+#include "recording/gif/gif_state.h"
 #include "recording/scroll_state.h"
 #include "app/support_trace.h"
 

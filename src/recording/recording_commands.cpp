@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include "capture/cleanup/cleanup_context.h"
 #include "capture/cleanup/pending_worker_watch.h"
 #include "command/command.h"
 #include "platform/paths.h"
+#include "recording/gif/gif_recording.h"
 #include "recording/scroll_capture.h"
 #include "recording/scroll_stitch.h"
 #include "screenshot/screen_access.h"
@@ -19,6 +21,24 @@ void answer_status(shell::Request& request, const Status& status) {
     command::answer_null(request);
   else
     command::answer_text_error(request, status.error());
+}
+
+void answer_text(shell::Request& request, Result<std::string> reply) {
+  if (reply.ok())
+    request.responder.resolve_string(std::move(reply).value());
+  else
+    command::answer_text_error(request, reply.error());
+}
+
+// The stop and cancel arms: the recorder's state, the coordinator and the
+// page's continuation go to the operation, its result to the page.
+template <class State, class ServicesFor, class Op, class Answer>
+void continuation_arm(shell::Request& request, ServicesFor services_for, Op op, Answer answer) {
+  command::Args args(request);
+  QV_ARG(state, args.state<State>("state"));
+  QV_ARG(coordinator, args.state<Coordinator>("coordinatorState"));
+  QV_ARG(continuation, args.get<capture::LegacyCaptureContinuation>("continuation"));
+  answer(request, op(services_for(request.app), *state, *coordinator, continuation));
 }
 
 }  // namespace
@@ -46,6 +66,54 @@ ScrollServices scroll_services_for(const shell::AppPtr& app) {
   return s;
 }
 
+GifServices gif_services_for(const shell::AppPtr& app) {
+  const ScrollServices scroll = scroll_services_for(app);
+  GifServices s;
+  s.registry = scroll.registry;
+  s.clock = scroll.clock;
+  s.screen = scroll.screen;
+  s.emit = scroll.emit;
+  s.mark_pending = scroll.mark_pending;
+  s.trace = [](std::string_view event, const std::optional<std::string>& detail) {
+    capture::trace(capture::process_cleanup_context(), event, detail.value_or(""));
+  };
+  s.encode = encode_gif_frames;
+  return s;
+}
+
+void start_gif_recording_arm(shell::Request& request) {
+  command::Args args(request);
+  QV_ARG(state, args.state<GifRecorderInner>("state"));
+  QV_ARG(scroll, args.state<ScrollCaptureInner>("scrollState"));
+  QV_ARG(coordinator, args.state<Coordinator>("coordinatorState"));
+  QV_ARG(continuation, args.get<capture::LegacyCaptureContinuation>("continuation"));
+  QV_ARG(monitor_id, args.optional<int32_t>("monitorId"));
+  QV_ARG(x, args.get<int32_t>("x"));
+  QV_ARG(y, args.get<int32_t>("y"));
+  QV_ARG(width, args.get<uint32_t>("width"));
+  QV_ARG(height, args.get<uint32_t>("height"));
+  QV_ARG(fps, args.optional<uint32_t>("fps"));
+  QV_ARG(max_seconds, args.optional<uint32_t>("maxSeconds"));
+  const GifRecordingRequest region{monitor_id, x, y, width, height, fps, max_seconds};
+  answer_status(request, start_gif_recording(gif_services_for(request.app), state, *scroll, *coordinator,
+                                             continuation, region));
+}
+
+void get_recording_status_arm(shell::Request& request) {
+  command::Args args(request);
+  QV_ARG(state, args.state<GifRecorderInner>("state"));
+  QV_ARG(coordinator, args.state<Coordinator>("coordinatorState"));
+  command::answer(request, get_recording_status(gif_services_for(request.app), *state, *coordinator));
+}
+
+void stop_gif_recording_arm(shell::Request& request) {
+  continuation_arm<GifRecorderInner>(request, gif_services_for, stop_gif_recording, answer_text);
+}
+
+void cancel_gif_recording_arm(shell::Request& request) {
+  continuation_arm<GifRecorderInner>(request, gif_services_for, cancel_gif_recording, answer_status);
+}
+
 void start_scroll_capture_arm(shell::Request& request) {
   command::Args args(request);
   QV_ARG(state, args.state<ScrollCaptureInner>("state"));
@@ -70,23 +138,11 @@ void get_scroll_capture_status_arm(shell::Request& request) {
 }
 
 void stop_scroll_capture_arm(shell::Request& request) {
-  command::Args args(request);
-  QV_ARG(state, args.state<ScrollCaptureInner>("state"));
-  QV_ARG(coordinator, args.state<Coordinator>("coordinatorState"));
-  QV_ARG(continuation, args.get<capture::LegacyCaptureContinuation>("continuation"));
-  auto reply = stop_scroll_capture(scroll_services_for(request.app), *state, *coordinator, continuation);
-  if (reply.ok())
-    request.responder.resolve_string(std::move(reply).value());
-  else
-    command::answer_text_error(request, reply.error());
+  continuation_arm<ScrollCaptureInner>(request, scroll_services_for, stop_scroll_capture, answer_text);
 }
 
 void cancel_scroll_capture_arm(shell::Request& request) {
-  command::Args args(request);
-  QV_ARG(state, args.state<ScrollCaptureInner>("state"));
-  QV_ARG(coordinator, args.state<Coordinator>("coordinatorState"));
-  QV_ARG(continuation, args.get<capture::LegacyCaptureContinuation>("continuation"));
-  answer_status(request, cancel_scroll_capture(scroll_services_for(request.app), *state, *coordinator, continuation));
+  continuation_arm<ScrollCaptureInner>(request, scroll_services_for, cancel_scroll_capture, answer_status);
 }
 
 void cleanup_scroll_capture_result_arm(shell::Request& request) {

@@ -1,7 +1,9 @@
 #pragma once
-// The recording section of the command table: the scrolling capture's
-// commands and the recording chrome (toolbars and border windows).
+// The recording section of the command table: the GIF recording's and the
+// scrolling capture's commands and the recording chrome (toolbars and border
+// windows).
 
+#include "recording/gif/gif_services.h"
 #include "recording/scroll_services.h"
 #include "shell/app.h"
 #include "shell/request.h"
@@ -15,6 +17,13 @@ struct ScrollResultFolder {
 };
 
 ScrollServices scroll_services_for(const shell::AppPtr& app);
+
+GifServices gif_services_for(const shell::AppPtr& app);
+
+void start_gif_recording_arm(shell::Request& request);
+void get_recording_status_arm(shell::Request& request);
+void stop_gif_recording_arm(shell::Request& request);
+void cancel_gif_recording_arm(shell::Request& request);
 
 void start_scroll_capture_arm(shell::Request& request);
 void get_scroll_capture_status_arm(shell::Request& request);

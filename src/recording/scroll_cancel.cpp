@@ -48,7 +48,7 @@ Status cancel_scroll_capture(const ScrollServices& services, ScrollCaptureInner&
       auto parked = services.mark_pending(coordinator, cont, snapshot->worker_id, 0);
       if (!parked.ok()) return Err_text(parked.error().text());
     }
-  } else if (auto settled = settle_pending_legacy_worker(coordinator, cont); !settled.ok()) {
+  } else if (auto settled = settle_pending_worker_when_idle(state, coordinator, cont); !settled.ok()) {
     return Err_text(settled.error().text());
   }
   return result;

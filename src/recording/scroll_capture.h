@@ -12,7 +12,7 @@
 #include "base/json.h"
 #include "base/result.h"
 #include "capture/session/capture_coordinator.h"
-#include "recording/gif_state.h"
+#include "recording/gif/gif_state.h"
 #include "recording/scroll_services.h"
 #include "recording/scroll_state.h"
 

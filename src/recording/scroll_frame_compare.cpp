@@ -66,7 +66,7 @@ bool is_duplicate_frame(const ScrollFrame* last, uint64_t last_hash, uint32_t ke
 }
 
 Result<platform::ScreenRect> scroll_crop_rect(uint32_t width, uint32_t height, int32_t x, int32_t y, uint32_t w,
-                                              uint32_t h) {
+                                              uint32_t h, std::string_view empty_text) {
   if (width == 0 || height == 0) return Err_text("Captured frame has invalid dimensions");
   auto span = [](int32_t start, uint32_t length, uint32_t limit) -> std::pair<uint32_t, uint32_t> {
     int64_t lo = std::max<int64_t>(start, 0);
@@ -76,7 +76,7 @@ Result<platform::ScreenRect> scroll_crop_rect(uint32_t width, uint32_t height, i
   };
   auto [x0, cw] = span(x, w, width);
   auto [y0, ch] = span(y, h, height);
-  if (cw == 0 || ch == 0) return Err_text("Invalid crop region while capturing scroll frame");
+  if (cw == 0 || ch == 0) return Err_text(std::string(empty_text));
   return platform::ScreenRect{int32_t(x0), int32_t(y0), cw, ch};
 }
 

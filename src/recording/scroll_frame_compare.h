@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "base/result.h"
 #include "platform/screen.h"
@@ -23,6 +24,7 @@ bool is_duplicate_frame(const ScrollFrame* last_kept, uint64_t last_hash, uint32
 // The part of a region (relative to a source image of width × height) that
 // lies on it: the intersection of the two rectangles.
 Result<platform::ScreenRect> scroll_crop_rect(uint32_t width, uint32_t height, int32_t x, int32_t y, uint32_t w,
-                                              uint32_t h);
+                                              uint32_t h,
+                                              std::string_view empty_text = "Invalid crop region while capturing scroll frame");
 
 }  // namespace qv::recording

@@ -63,8 +63,8 @@ Result<ScrollSource> scroll_source(const std::vector<platform::ScreenMonitor>& m
 }
 
 Result<ScrollFrame> grab_scroll_frame(platform::ScreenService& screen, const ScrollSource& source, int32_t x,
-                                      int32_t y, uint32_t width, uint32_t height) {
-  auto crop = scroll_crop_rect(source.bounds.width, source.bounds.height, x, y, width, height);
+                                      int32_t y, uint32_t width, uint32_t height, std::string_view empty_crop_text) {
+  auto crop = scroll_crop_rect(source.bounds.width, source.bounds.height, x, y, width, height, empty_crop_text);
   if (!crop.ok()) return Err{crop.error()};
   const ScreenRect wanted{int32_t(int64_t(source.bounds.x) + crop->x), int32_t(int64_t(source.bounds.y) + crop->y),
                           crop->width, crop->height};

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "base/result.h"
 #include "capture/worker/capture_worker_thread.h"
@@ -45,6 +46,7 @@ Result<ScrollSource> scroll_source(const std::vector<platform::ScreenMonitor>& m
 // (only the part each monitor shows; gaps between monitors stay transparent
 // black).
 Result<ScrollFrame> grab_scroll_frame(platform::ScreenService& screen, const ScrollSource& source, int32_t x,
-                                      int32_t y, uint32_t width, uint32_t height);
+                                      int32_t y, uint32_t width, uint32_t height,
+                                      std::string_view empty_crop_text = "Invalid crop region while capturing scroll frame");
 
 }  // namespace qv::recording

@@ -2,6 +2,7 @@
 
 #include "capture/session/worker_binding.h"
 #include "capture/worker/capture_command_run.h"
+#include "recording/recorder_worker_start.h"
 #include "recording/scroll_loop.h"
 
 namespace qv::recording {
@@ -10,23 +11,6 @@ namespace {
 using capture::CaptureAction;
 using capture::CaptureCoordinatorError;
 using capture::CapturePhase;
-
-// Steps shared with the GIF start: the session must be a recording's, in
-// its capturing phase.
-Status check_recording_session(capture::CaptureCoordinator& coordinator,
-                               const capture::LegacyCaptureContinuation& continuation) {
-  auto locked = coordinator.lock();
-  if (!locked.ok()) return Err_text(locked.error().text());
-  auto lease = capture::lease_for_continuation(**locked, continuation.as_capture());
-  if (!lease.ok()) return Err_text(lease.error().text());
-  const auto& session = *(*locked)->session;
-  auto action = continuation.as_capture().action;
-  if (action != CaptureAction::Gif && action != CaptureAction::Scroll)
-    return Err_text(CaptureCoordinatorError::invalid_action(session.action).text());
-  if (session.phase != CapturePhase::Capturing)
-    return Err_text(CaptureCoordinatorError::invalid_transition(session.phase, CapturePhase::Capturing).text());
-  return {};
-}
 
 // Empties what a new run must not inherit; returns the run's flag cells.
 std::pair<SharedFlag, SharedFlag> reset_scroll_capture_for_start(ScrollCaptureInner& st,
@@ -50,53 +34,46 @@ std::pair<SharedFlag, SharedFlag> reset_scroll_capture_for_start(ScrollCaptureIn
 Result<capture::CaptureWorkerRegistration> start_scroll_capture_worker(
     ScrollLoopContext context, const std::shared_ptr<ScrollCaptureInner>& state,
     capture::CaptureCoordinator& coordinator, const capture::LegacyCaptureContinuation& continuation) {
-  auto& registry = *context.services.registry;
-  auto admitted = registry.admit_capture_worker(
-      capture::CaptureFamily::of_kind(capture::CaptureWorkerKind::Scroll),
-      capture::session_worker_owner(continuation.request_id, continuation.session_id, capture::CaptureWorkerKind::Scroll));
-  if (!admitted) return Err_text(admitted.error().text());
-  const capture::CaptureWorkerId id = admitted->worker_id;
-  const std::string refused = capture::CaptureWorkerError::start_gate_failed(id).text();
-  context.worker_id = id;
-  const uint64_t run_id = context.run_id;
-  const Uuid session_id = context.session_id;
-
-  auto spawned = capture::spawn_capture_worker_thread<ScrollLoopEnd>(
-      [context = std::move(context)](const capture::CaptureWorkerStopFlag& stop) {
-        return scroll_capture_worker_loop(context, stop);
+  auto registry = context.services.registry;
+  auto shared = std::make_shared<ScrollLoopContext>(std::move(context));
+  return start_recorder_worker<ScrollLoopEnd>(
+      *registry, capture::CaptureWorkerKind::Scroll, continuation.request_id, shared->session_id,
+      [shared](const capture::CaptureWorkerStopFlag& stop) { return scroll_capture_worker_loop(*shared, stop); },
+      [&](const capture::CaptureWorkerId& id, const auto& control) {
+        // Read by the loop only once its gate has opened.
+        shared->worker_id = id;
+        auto guard = state->mutex.lock();
+        if (state->run_id != shared->run_id || state->session_id != shared->session_id ||
+            state->pending_start != PendingStart::Capture ||
+            !capture::register_pending_legacy_worker(coordinator, continuation, id).ok())
+          return false;
+        state->pending_start = PendingStart::None;
+        ScrollWorkerRecord record;
+        record.worker_id = id;
+        record.run_id = shared->run_id;
+        record.session_id = shared->session_id;
+        record.loop = control;
+        state->worker = std::move(record);
+        return true;
       });
-  if (!spawned) {
-    registry.forget_unstarted_worker(id);
-    return Err_text(refused);
-  }
-  auto control = std::move(spawned).value();
-
-  bool installed = false;
-  {
-    auto guard = state->mutex.lock();
-    if (state->run_id == run_id && state->session_id == session_id && state->pending_start == PendingStart::Capture &&
-        capture::register_pending_legacy_worker(coordinator, continuation, id).ok()) {
-      state->pending_start = PendingStart::None;
-      ScrollWorkerRecord record;
-      record.worker_id = id;
-      record.run_id = run_id;
-      record.session_id = session_id;
-      record.loop = control;
-      state->worker = std::move(record);
-      installed = true;
-    }
-  }
-  if (!installed) {
-    control->abandon_start_gate();
-    registry.forget_unstarted_worker(id);
-    return Err_text(refused);
-  }
-  auto gate = registry.open_capture_worker_gate(id, control, admitted->record_cell);
-  if (!gate) return Err_text(refused);
-  return std::move(gate).value();
 }
 
 }  // namespace
+
+Status check_recording_session(capture::CaptureCoordinator& coordinator,
+                               const capture::LegacyCaptureContinuation& continuation) {
+  auto locked = coordinator.lock();
+  if (!locked.ok()) return Err_text(locked.error().text());
+  auto lease = capture::lease_for_continuation(**locked, continuation.as_capture());
+  if (!lease.ok()) return Err_text(lease.error().text());
+  const auto& session = *(*locked)->session;
+  auto action = continuation.as_capture().action;
+  if (action != CaptureAction::Gif && action != CaptureAction::Scroll)
+    return Err_text(CaptureCoordinatorError::invalid_action(session.action).text());
+  if (session.phase != CapturePhase::Capturing)
+    return Err_text(CaptureCoordinatorError::invalid_transition(session.phase, CapturePhase::Capturing).text());
+  return {};
+}
 
 Status start_scroll_capture(const ScrollServices& services, const std::shared_ptr<ScrollCaptureInner>& state,
                             GifRecorderInner& gif, capture::CaptureCoordinator& coordinator,
@@ -108,11 +85,9 @@ Status start_scroll_capture(const ScrollServices& services, const std::shared_pt
     if (gif.busy()) return Err_text("GIF recording is in progress");
   }
   if (auto s = commit_scroll_worker_outcome(*state, *services.registry); !s.ok()) return s;
-  if (!worker_record_snapshot(*state)) {
-    // A worker the session still holds must be settled before a new one is bound.
-    if (auto settled = settle_pending_legacy_worker(coordinator, continuation); !settled.ok())
-      return Err_text(settled.error().text());
-  }
+  // A worker the session still holds must be settled before a new one is bound.
+  if (auto settled = settle_pending_worker_when_idle(*state, coordinator, continuation); !settled.ok())
+    return Err_text(settled.error().text());
 
   ScrollLoopContext context;
   {
@@ -165,8 +140,8 @@ Result<Json> get_scroll_capture_status(const ScrollServices& services, ScrollCap
       continuation = capture::LegacyCaptureContinuation{*state.request_id, state.session_id,
                                                         capture::LegacyCaptureAction::Scroll};
   }
-  if (!worker_record_snapshot(state) && continuation) {
-    if (auto settled = settle_pending_legacy_worker(coordinator, *continuation); !settled.ok())
+  if (continuation) {
+    if (auto settled = settle_pending_worker_when_idle(state, coordinator, *continuation); !settled.ok())
       return Err_text(settled.error().text());
   }
   auto guard = state.mutex.lock();

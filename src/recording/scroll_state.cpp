@@ -64,6 +64,30 @@ capture::CaptureResult<bool> settle_pending_legacy_worker(capture::CaptureCoordi
   return capture::settle_capture_worker_terminal(coordinator, cont, *pending);
 }
 
+capture::CaptureResult<std::optional<Uuid>> session_pending_worker(capture::CaptureCoordinator& coordinator,
+                                                                   const capture::LegacyCaptureContinuation& cont) {
+  auto pending = capture::pending_legacy_worker(coordinator, cont);
+  if (pending.ok()) return std::optional<Uuid>(*pending);
+  if (pending.error() == capture::CaptureCoordinatorError::pending_worker_mismatch(Uuid(), Uuid()))
+    return std::optional<Uuid>();
+  return Err{pending.error()};
+}
+
+capture::CaptureResult<bool> bind_render_worker(capture::CaptureCoordinator& coordinator,
+                                                const capture::LegacyCaptureContinuation& cont,
+                                                const std::optional<Uuid>& previous, const Uuid& worker_id) {
+  if (previous) return capture::rebind_pending_legacy_worker(coordinator, cont, *previous, worker_id);
+  return capture::register_pending_legacy_worker(coordinator, cont, worker_id);
+}
+
+capture::CaptureResult<bool> settle_pending_worker_when_idle(ScrollCaptureInner& state,
+                                                             capture::CaptureCoordinator& coordinator,
+                                                             const capture::LegacyCaptureContinuation& cont) {
+  auto guard = state.mutex.lock();
+  if (state.worker || state.pending_start != PendingStart::None) return false;
+  return settle_pending_legacy_worker(coordinator, cont);
+}
+
 void apply_scroll_terminal_outcome(ScrollCaptureInner& state, ScrollWorkerOutcome outcome) {
   if (auto* ended = std::get_if<ScrollWorkerOutcome::LoopEnded>(&outcome.value)) {
     if (!ended->result.ok()) {

@@ -95,6 +95,33 @@ std::optional<WorkerSnapshot> worker_record_snapshot(ScrollCaptureInner& state);
 capture::CaptureResult<bool> settle_pending_legacy_worker(capture::CaptureCoordinator& coordinator,
                                                           const capture::LegacyCaptureContinuation& cont);
 
+// The worker the session names as pending for this continuation; nothing
+// when it names none (a status read settled the capture loop's worker once
+// it had ended by itself).
+capture::CaptureResult<std::optional<Uuid>> session_pending_worker(capture::CaptureCoordinator& coordinator,
+                                                                   const capture::LegacyCaptureContinuation& cont);
+// Binds the worker that renders the result to the session: in place of the
+// pending worker, or afresh when the session names none.
+capture::CaptureResult<bool> bind_render_worker(capture::CaptureCoordinator& coordinator,
+                                                const capture::LegacyCaptureContinuation& cont,
+                                                const std::optional<Uuid>& previous, const Uuid& worker_id);
+
+// The stop's, cancel's, status read's and start's settlement: only when the
+// state holds neither a worker nor a worker start under way. A stop that is
+// starting the stitcher is about to rebind the session's pending worker, and
+// settling it in between would leave that start nothing to rebind. Checked
+// and settled under the state's lock, which a start holds while it rebinds.
+// False when nothing was settled.
+capture::CaptureResult<bool> settle_pending_worker_when_idle(ScrollCaptureInner& state,
+                                                             capture::CaptureCoordinator& coordinator,
+                                                             const capture::LegacyCaptureContinuation& cont);
+
+// The recording starts' session check (scroll and GIF): the continuation
+// must name the active session, its action must be a recording's and the
+// session must be capturing. Failures are the coordinator errors' texts.
+Status check_recording_session(capture::CaptureCoordinator& coordinator,
+                               const capture::LegacyCaptureContinuation& continuation);
+
 // Applies a finished worker's outcome (see recorder_worker.h). Poisoned
 // locks are used as found.
 Status commit_scroll_worker_outcome(ScrollCaptureInner& state, capture::CaptureWorkerRegistry& registry);

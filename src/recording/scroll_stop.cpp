@@ -5,6 +5,7 @@
 #include "capture/session/worker_binding.h"
 #include "capture/worker/capture_command_run.h"
 #include "capture/worker/capture_worker_wait.h"
+#include "recording/recorder_worker_start.h"
 #include "recording/scroll_result_file.h"
 #include "recording/scroll_stitch.h"
 
@@ -36,55 +37,35 @@ void failed_start_reset(ScrollCaptureInner& state, const StopNotes& notes, const
 // capture loop's worker, records it and opens its gate.
 Status start_stitch_worker(const ScrollServices& services, ScrollCaptureInner& state,
                            capture::CaptureCoordinator& coordinator, const capture::LegacyCaptureContinuation& cont,
-                           const Uuid& pending_worker, SharedScrollFrames frames, const StopNotes& notes) {
-  auto& registry = *services.registry;
-  auto fail = [&](std::string text) -> Status {
-    failed_start_reset(state, notes, text);
-    return Err_text(std::move(text));
-  };
-  auto admitted = registry.admit_capture_worker(
-      capture::CaptureFamily::of_kind(capture::CaptureWorkerKind::Scroll),
-      capture::session_worker_owner(cont.request_id, notes.session_id, capture::CaptureWorkerKind::Scroll));
-  if (!admitted) return fail(admitted.error().text());
-  const capture::CaptureWorkerId id = admitted->worker_id;
-  const std::string refused = capture::CaptureWorkerError::start_gate_failed(id).text();
-
+                           const std::optional<Uuid>& pending_worker, SharedScrollFrames frames,
+                           const StopNotes& notes) {
   auto stitch = services.stitch ? services.stitch : stitch_frames;
-  auto spawned = capture::spawn_capture_worker_thread<std::vector<uint8_t>>(
-      [frames, stitch](const capture::CaptureWorkerStopFlag&) { return stitch(*frames); });
-  if (!spawned) {
-    registry.forget_unstarted_worker(id);
-    return fail(refused);
+  ScrollWorkerRecord noted;
+  auto started = start_recorder_worker<std::vector<uint8_t>>(
+      *services.registry, capture::CaptureWorkerKind::Scroll, cont.request_id, notes.session_id,
+      [frames, stitch](const capture::CaptureWorkerStopFlag&) { return stitch(*frames); },
+      [&](const capture::CaptureWorkerId& id, const auto& control) {
+        auto guard = state.mutex.lock();
+        if (state.run_id != notes.run_id || state.session_id != notes.session_id ||
+            state.pending_start != PendingStart::Stitch ||
+            !bind_render_worker(coordinator, cont, pending_worker, id).ok())
+          return false;
+        state.pending_start = PendingStart::None;
+        noted.worker_id = id;
+        noted.run_id = notes.run_id;
+        noted.session_id = notes.session_id;
+        noted.is_render = true;
+        ScrollWorkerRecord record = noted;
+        record.render = control;
+        state.worker = std::move(record);
+        return true;
+      });
+  if (!started.ok()) {
+    failed_start_reset(state, notes, started.error());
+    return Err{started.error()};
   }
-  auto control = std::move(spawned).value();
-  bool installed = false;
-  {
-    auto guard = state.mutex.lock();
-    if (state.run_id == notes.run_id && state.session_id == notes.session_id &&
-        state.pending_start == PendingStart::Stitch &&
-        capture::rebind_pending_legacy_worker(coordinator, cont, pending_worker, id).ok()) {
-      state.pending_start = PendingStart::None;
-      ScrollWorkerRecord record;
-      record.worker_id = id;
-      record.run_id = notes.run_id;
-      record.session_id = notes.session_id;
-      record.is_render = true;
-      record.render = control;
-      state.worker = std::move(record);
-      installed = true;
-    }
-  }
-  if (!installed) {
-    control->abandon_start_gate();
-    registry.forget_unstarted_worker(id);
-    return fail(refused);
-  }
-  auto gate = registry.open_capture_worker_gate(id, control, admitted->record_cell);
-  if (!gate) return fail(gate.error().text());
   auto guard = state.mutex.lock();
-  if (state.worker && state.worker->worker_id == id && state.worker->run_id == notes.run_id &&
-      state.worker->session_id == notes.session_id && state.worker->is_render)
-    state.worker->registry_handle = std::move(gate).value();
+  attach_registration(state.worker, noted, std::move(started).value());
   return {};
 }
 
@@ -155,7 +136,7 @@ Result<std::string> stop_and_stitch(const ScrollServices& services, ScrollCaptur
     state.status = ScrollCaptureStatus::stitching(10);
   }
 
-  auto pending = capture::pending_legacy_worker(coordinator, cont);
+  auto pending = session_pending_worker(coordinator, cont);
   if (!pending.ok()) {
     failed_start_reset(state, notes, pending.error().text());
     return Err_text(pending.error().text());
@@ -182,7 +163,7 @@ Result<std::string> stop_scroll_capture(const ScrollServices& services, ScrollCa
       auto parked = services.mark_pending(coordinator, cont, snapshot->worker_id, 1);
       if (!parked.ok()) return Err_text(parked.error().text());
     }
-  } else if (auto settled = settle_pending_legacy_worker(coordinator, cont); !settled.ok()) {
+  } else if (auto settled = settle_pending_worker_when_idle(state, coordinator, cont); !settled.ok()) {
     // A worker parked by an earlier stop is the coordinator's watch's to
     // settle; the image in hand still goes to the page.
     bool parked_earlier = settled.error().kind() == capture::CaptureCoordinatorError::Kind::PendingWorkerInProgress;

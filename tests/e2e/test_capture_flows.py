@@ -15,7 +15,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "lib"))
 
 from app import App, wait_for  # noqa: E402
-from main_page import editor_image, ok, show_windows, store_setting, tray_click, xdotool  # noqa: E402
+from main_page import editor_image, ok, overlays, select_on_overlays, show_windows, store_setting, tray_click, xdotool  # noqa: E402,E501
 from pixels import Rgb  # noqa: E402
 from sni_watcher import SniWatcher  # noqa: E402
 
@@ -23,30 +23,6 @@ ARTIFACTS = os.environ.get("QUORVANE_E2E_ARTIFACTS", os.path.join(os.environ["HO
 GREEN = (0, 170, 0)
 MAGENTA = (200, 0, 200)
 
-
-
-def overlays(app):
-    return sorted(label for label in app.labels() if label.startswith("region-overlay"))
-
-
-def drag(x0, y0, x1, y1):
-    xdotool("mousemove", str(x0), str(y0))
-    xdotool("mousedown", "1")
-    for i in range(1, 5):
-        xdotool("mousemove", str(x0 + (x1 - x0) * i // 4), str(y0 + (y1 - y0) * i // 4))
-    xdotool("mouseup", "1")
-
-
-def select_on_overlays(app, rect):
-    """Waits for both overlays to be ready, drags `rect` (x, y, w, h in desktop pixels) on them."""
-    ready = wait_for(lambda: {e["payload"]["windowLabel"] for e in app.recorded("overlay-window-ready")}
-                     >= {"region-overlay-0", "region-overlay-1"} or None, 30, what="both overlays ready")
-    assert ready
-    time.sleep(0.3)
-    x, y, w, h = rect
-    drag(x, y, x + w, y + h)
-    wait_for(lambda: not overlays(app) or None, 20, what="overlays closed")
-    app.switch_to_label("main")
 
 
 def expect_in_editor(app, rect, colour, previous):

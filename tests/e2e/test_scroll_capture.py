@@ -17,7 +17,8 @@ import uuid
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "lib"))
 
-from app import App, wait_for, xwininfo_tree  # noqa: E402
+from app import App, wait_for  # noqa: E402
+from main_page import window_rects  # noqa: E402
 from noise_page import page_rgb  # noqa: E402
 from png_read import read_png  # noqa: E402
 
@@ -120,20 +121,6 @@ def check_stitched_page(app, env, step, width):
         print("step %d, width %d: %d rows stitched, equal to the page" % (step, width, page.top + page.view))
     finally:
         page.close()
-
-
-GEOMETRY = re.compile(r"(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)")
-
-
-def window_rects(env):
-    """(x, y, width, height) of every window on the desktop, absolute."""
-    rects = set()
-    for line in xwininfo_tree(env).splitlines():
-        m = GEOMETRY.search(line)
-        if m:
-            w, h, x, y = (int(v) for v in m.groups())
-            rects.add((x, y, w, h))
-    return rects
 
 
 def check_chrome_geometry(app, env, width):

@@ -8,7 +8,7 @@
 
 #include "app/state/close_to_tray_state.h"
 #include "app/state/pin_state.h"
-#include "recording/gif_state.h"
+#include "recording/gif/gif_state.h"
 #include "recording/scroll_state.h"
 #include "app/state/translation_popup_state.h"
 #include "capture/session/capture_coordinator.h"

@@ -68,10 +68,10 @@ TEST(ScrollCapture, StartRefusals) {
   f.open_session(CapturePhase::Capturing);
   {
     auto guard = f.gif.mutex.lock();
-    f.gif.status.state = GifRecordingStatus::State::Encoding;
+    f.gif.status.state = RecordingStatus::State::Encoding;
   }
   EXPECT_EQ(f.start().error(), "GIF recording is in progress");
-  f.gif.status.state = GifRecordingStatus::State::Idle;
+  f.gif.status.state = RecordingStatus::State::Idle;
   ASSERT_TRUE(f.start().ok());
   EXPECT_EQ(f.start().error(), "Scroll capture is already in progress");
   {
@@ -203,6 +203,8 @@ TEST(ScrollCapture, AutoStopAtTheKeptFrameLimit) {
                 tick->second.contains("unique_frames"));
   }
   f.wait_worker_ended();
+  // The page's poll commits the ended loop (and settles its worker) before the stop.
+  EXPECT_EQ(f.status()["state"], "capturing");
   auto reply = f.stop();
   ASSERT_TRUE(reply.ok()) << reply.error();
 }

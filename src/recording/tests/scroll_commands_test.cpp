@@ -6,7 +6,7 @@
 
 #include "capture/session/capture_session.h"
 #include "capture/worker/registry_worker_ledger.h"
-#include "recording/gif_state.h"
+#include "recording/gif/gif_state.h"
 #include "recording/scroll_state.h"
 #include "recording/tests/scroll_fixture.h"
 #include "screenshot/tests/command_fixture.h"

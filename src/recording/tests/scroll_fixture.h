@@ -15,6 +15,7 @@
 #include "recording/scroll_capture.h"
 #include "recording/scroll_stitch.h"
 #include "recording/tests/stitch_fixture.h"
+#include "recording/tests/recording_fixture.h"
 
 namespace qv::recording::testing {
 
@@ -73,12 +74,7 @@ struct ScrollFixture {
   }
 
   void open_session(capture::CapturePhase phase, capture::CaptureAction action = capture::CaptureAction::Scroll) {
-    capture::CaptureSession s;
-    s.request_id = cont.request_id;
-    s.session_id = cont.session_id;
-    s.action = action;
-    s.phase = phase;
-    (*coordinator->lock())->session = s;
+    open_recording_session(*coordinator, cont, phase, action);
   }
   capture::CaptureSession session() { return *(*coordinator->lock())->session; }
 
@@ -93,14 +89,8 @@ struct ScrollFixture {
     auto guard = state->mutex.lock();
     return state->frames.size();
   }
-  // Real time: the loop runs on its own thread.
   bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    auto until = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return testing::wait_until(done, limit);
   }
   // Until the registry has filed the end of the recorded worker, so a wait
   // on a manual clock finds it ended.

@@ -2,9 +2,11 @@
 the editor's current image, test windows, the tray menu and the pointer."""
 
 import os
+import re
 import subprocess
+import time
 
-from app import wait_for
+from app import wait_for, xwininfo_tree
 
 # The editor's current image (the bytes its stage draws): size and the colour at a point.
 _PROBE = """
@@ -65,3 +67,41 @@ def store_setting(app, name, value):
            "window.__beforeReload = true; location.reload();", name, value)
     wait_for(lambda: app.js("return !window.__beforeReload && document.readyState === 'complete' &&"
                             " !!document.querySelector('[data-testid=\"canvas-box\"]');"), 15, what="reloaded page")
+
+
+def overlays(app):
+    return sorted(label for label in app.labels() if label.startswith("region-overlay"))
+
+
+def drag(x0, y0, x1, y1):
+    xdotool("mousemove", str(x0), str(y0))
+    xdotool("mousedown", "1")
+    for i in range(1, 5):
+        xdotool("mousemove", str(x0 + (x1 - x0) * i // 4), str(y0 + (y1 - y0) * i // 4))
+    xdotool("mouseup", "1")
+
+
+def select_on_overlays(app, rect):
+    """Waits for both overlays to be ready, drags `rect` (x, y, w, h in desktop pixels) on them."""
+    ready = wait_for(lambda: {e["payload"]["windowLabel"] for e in app.recorded("overlay-window-ready")}
+                     >= {"region-overlay-0", "region-overlay-1"} or None, 30, what="both overlays ready")
+    assert ready
+    time.sleep(0.3)
+    x, y, w, h = rect
+    drag(x, y, x + w, y + h)
+    wait_for(lambda: not overlays(app) or None, 20, what="overlays closed")
+    app.switch_to_label("main")
+
+
+_GEOMETRY = re.compile(r"(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)")
+
+
+def window_rects(env):
+    """(x, y, width, height) of every window on the desktop, absolute."""
+    rects = set()
+    for line in xwininfo_tree(env).splitlines():
+        m = _GEOMETRY.search(line)
+        if m:
+            w, h, x, y = (int(v) for v in m.groups())
+            rects.add((x, y, w, h))
+    return rects

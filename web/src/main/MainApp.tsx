@@ -7,7 +7,7 @@ import { useHotkeys } from "./capture/useHotkeys";
 import { EditorLayout } from "./layout/EditorLayout";
 import { useEditorKeyboard } from "./neighbours/editorChrome";
 import { useShortcutSync } from "../shortcuts";
-import { installRecordingBridge, ScrollCaptureController } from "../recording";
+import { GifPreviewDialog, GifRecordingController, installRecordingBridge, ScrollCaptureController } from "../recording";
 import { MainDialogs } from "../settings/MainDialogs";
 import { isNativeShell } from "./shell";
 import { useCloseRequestHandling, useCloseToTraySync, usePermissionCheck, useReadySignal, useStartupPushes, useThemeSync } from "./useBoot";
@@ -47,7 +47,9 @@ export function MainApp() {
         <div className="app-container">
           <EditorLayout />
         </div>
+        <GifRecordingController />
         <ScrollCaptureController />
+        <GifPreviewDialog />
         <MainDialogs />
         <ToastContainer toasts={toasts} onDismiss={removeToast} />
       </AppErrorBoundary>

@@ -3,18 +3,15 @@
 // progress, stop (from the toolbar or the core's own frame limit), cancel,
 // and the session's outcome for the coordinator.
 import {
-  acknowledgeCapture,
   cancelCapture,
   continuationsEqual,
   isCleanupPendingError,
   transitionCapture,
-  type AcknowledgeOutcome,
   type CaptureContinuation,
   clearScreenshotData,
 } from "../capture";
-import i18n from "../i18n";
-import { errorText, invoke } from "../native";
-import { toast } from "../ui";
+import { invoke } from "../native";
+import { acknowledge, acknowledgeLogged, cancelRecording, endFailedStart, messageOf, showError, showWindow } from "./flowSteps";
 import { openImageInEditor } from "../main/neighbours/editor";
 import { useRecordingStore, type RecordingRegion } from "./recordingStore";
 import { cleanupScrollCaptureResult, loadScrollResultBytes, readPngSize, scrollResultPath } from "./scrollResult";
@@ -37,15 +34,6 @@ export interface RegionSelectedPayload {
   continuation?: CaptureContinuation;
 }
 
-function messageOf(error: unknown): string {
-  if (error instanceof Error) return error.message;
-  return typeof error === "string" ? error : errorText(error);
-}
-
-function showError(message: string): void {
-  toast.error(i18n.t("messages:error"), message || i18n.t("messages:unexpectedError"));
-}
-
 const store = () => useRecordingStore.getState();
 
 function scrollContinuation(): CaptureContinuation | null {
@@ -53,29 +41,11 @@ function scrollContinuation(): CaptureContinuation | null {
   return c && c.action === "scroll" ? c : null;
 }
 
-async function acknowledge(continuation: CaptureContinuation, outcome: AcknowledgeOutcome) {
-  const reply = await acknowledgeCapture(continuation, outcome);
-  if (reply.status === "released") store().clearContinuation(continuation);
-  return reply;
-}
-
 async function cancelSession(continuation: CaptureContinuation) {
   const reply = await cancelCapture(continuation.requestId);
   if (reply.status === "released") store().resetScrollCapture();
   return reply;
 }
-
-// A failed acknowledgement is logged and the page still ends the capture the
-// user sees: otherwise the main window stayed hidden with no word of why.
-async function acknowledgeLogged(continuation: CaptureContinuation, outcome: AcknowledgeOutcome): Promise<void> {
-  try {
-    await acknowledge(continuation, outcome);
-  } catch (e) {
-    console.error("[ScrollCapture] acknowledgement failed", e);
-  }
-}
-
-const showWindow = () => invoke("show_window").catch((e) => console.error("[ScrollCapture] show_window", e));
 
 export class ScrollCaptureFlow {
   private stopping = false;
@@ -105,16 +75,7 @@ export class ScrollCaptureFlow {
       store().setScrollCapturing();
       await showScrollChrome(region);
     } catch (e) {
-      const message = messageOf(e);
-      await closeScrollChrome();
-      if (isCleanupPendingError(e)) {
-        showError(message);
-        return;
-      }
-      await acknowledgeLogged(c, "startupFailed");
-      store().setScrollError(message);
-      showError(message);
-      await showWindow();
+      await endFailedStart(c, e, closeScrollChrome, (message) => store().setScrollError(message));
     }
   }
 
@@ -165,15 +126,7 @@ export class ScrollCaptureFlow {
   async cancelScroll(): Promise<void> {
     const c = scrollContinuation();
     if (!c) return;
-    try {
-      await cancelScrollCapture(c);
-      const reply = await cancelSession(c);
-      if (reply.status !== "released") return;
-      await closeScrollChrome();
-      await invoke("show_window");
-    } catch (e) {
-      if (!isCleanupPendingError(e)) showError(messageOf(e));
-    }
+    await cancelRecording(() => cancelScrollCapture(c), () => cancelSession(c), closeScrollChrome);
   }
 
   async onSelectionCancelled(payload: { continuation?: CaptureContinuation }): Promise<void> {

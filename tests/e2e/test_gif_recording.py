@@ -1,0 +1,222 @@
+#!/usr/bin/env python3
+"""GIF recording end to end on two monitors (Xorg dummy, openbox): a window
+on the second monitor flips through known colours every 100 ms; the GIF
+shortcut opens the overlays, a drag selects part of the window, the toolbar
+and the border stand at their places around it, the ticks move the time,
+Stop ends it and the preview shows the animation. Read back with
+ImageMagick, the GIF has the region's size, about fps x seconds frames with
+the frame rate's delay, loops forever and shows the colours in their order;
+Save writes the data URL's bytes. The time limit, Cancel and the clamps are
+driven by commands."""
+
+import base64
+import glob
+import os
+import re
+import subprocess
+import sys
+import time
+import uuid
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "lib"))
+
+from app import App, wait_for  # noqa: E402
+from main_page import ok, select_on_overlays, window_rects, xdotool  # noqa: E402
+
+PYTHON = "/usr/bin/python3"
+ARTIFACTS = os.environ.get("QUORVANE_E2E_ARTIFACTS", os.path.join(os.environ["HOME"], "screenshots"))
+COLOURS = ["ff0000", "00c000", "0000ff", "ffff00", "00ffff", "ff00ff", "ffffff", "000000"]
+RGB = [tuple(int(c[i:i + 2], 16) for i in (0, 2, 4)) for c in COLOURS]
+FLIPPER = (2100, 300, 400, 300)  # on the second monitor
+REGION = (2150, 340, 200, 150)  # desktop pixels, inside the flipper
+
+
+def identify(path, fmt):
+    out = subprocess.run(["identify", "-format", fmt, path], capture_output=True, text=True, check=True)
+    return out.stdout
+
+
+def gif_facts(path):
+    """Per frame: (width, height, delay); the loop count; the centre colour of every frame."""
+    frames = [tuple(int(v) for v in line.split()) for line in identify(path, "%w %h %T\n").splitlines() if line]
+    verbose = subprocess.run(["identify", "-verbose", path + "[0]"], capture_output=True, text=True, check=True).stdout
+    loop = re.search(r"Iterations:\s*(\d+)", verbose)
+    pixels = subprocess.run(["convert", path, "-coalesce", "-format", "%[pixel:p{%[fx:w/2],%[fx:h/2]}]\n", "info:"],
+                            capture_output=True, text=True, check=True).stdout
+    colours = []
+    for line in pixels.splitlines():
+        m = re.search(r"\((\d+),(\d+),(\d+)", line)
+        if m:
+            colours.append(tuple(int(v) for v in m.groups()))
+        elif "black" in line:
+            colours.append((0, 0, 0))
+        elif "white" in line:
+            colours.append((255, 255, 255))
+        else:
+            colours.append(line)
+    return frames, (int(loop.group(1)) if loop else None), colours
+
+
+def nearest(colour):
+    best = min(range(len(RGB)), key=lambda i: sum((a - b) ** 2 for a, b in zip(RGB[i], colour)))
+    assert all(abs(a - b) <= 2 for a, b in zip(RGB[best], colour)), ("not a flipper colour", colour)
+    return best
+
+
+def check_order(colours):
+    """Each frame shows the flipper's colour of its moment: the same as the last frame or a few steps on."""
+    indices = [nearest(c) for c in colours]
+    for a, b in zip(indices, indices[1:]):
+        assert (b - a) % len(RGB) <= 3, ("colours out of order", indices)
+    assert len(set(indices)) >= 4, ("too few colours seen", indices)
+    return indices
+
+
+def write_gif(data_url, name):
+    prefix = "data:image/gif;base64,"
+    assert data_url.startswith(prefix), data_url[:60]
+    data = base64.b64decode(data_url[len(prefix):])
+    path = os.path.join(ARTIFACTS, name)
+    with open(path, "wb") as f:
+        f.write(data)
+    return path, data
+
+
+def recorded_flow(app, env):
+    app.switch_to_label("main")
+    app.record("overlay-window-ready")
+    app.record("recording-tick")
+    xdotool("key", "ctrl+shift+g")
+    select_on_overlays(app, REGION)
+    x, y, w, h = REGION
+    wait_for(lambda: "recording-toolbar" in app.labels() or None, 20, what="the recording toolbar")
+    # Toolbar centred 12 px below the region, bars 2 px outside it (desktop pixels, scale 1).
+    wanted = {(x + w // 2 - 160, y + h + 12, 320, 52), (x - 2, y - 2, w + 4, 2), (x - 2, y + h, w + 4, 2),
+              (x - 2, y, 2, h), (x + w, y, 2, h)}
+    try:
+        wait_for(lambda: wanted <= window_rects(env) or None, 10, what="toolbar and border at their places")
+    except AssertionError:
+        print("missing", sorted(wanted - window_rects(env)))
+        raise
+    app.switch_to_label("main")
+    wait_for(lambda: any(e["payload"]["elapsed_ms"] >= 2000 for e in app.recorded("recording-tick")) or None, 20,
+             what="a tick at two seconds")
+    subprocess.run(["import", "-window", "root", os.path.join(ARTIFACTS, "gif-recording.png")], env=env, check=True)
+    app.switch_to_label("recording-toolbar")
+    time_text = app.js("return document.body.innerText;")
+    assert "0:02" in time_text, time_text
+    app.js("document.querySelector('button[title=\"Stop Recording\"]').click();")
+    app.switch_to_label("main")
+    src = wait_for(lambda: app.js("const i = document.querySelector('[data-testid=\"gif-preview\"] img');"
+                                  " return i && i.complete && i.naturalWidth > 0 ? i.src : null;"), 60,
+                   what="the preview")
+    assert "recording-toolbar" not in app.labels()
+    facts = app.js("return document.querySelector('[data-testid=\"gif-facts\"]').innerText;")
+    app.session.screenshot(os.path.join(ARTIFACTS, "gif-preview.png"))
+    path, data = write_gif(src, "recorded.gif")
+    frames, loop, colours = gif_facts(path)
+    count = len(frames)
+    assert 20 <= count <= 40, (count, "frames for some 2 to 3.5 s at 10 fps")
+    assert all(f == (w, h, 10) for f in frames), frames[:3]
+    assert loop == 0, loop
+    indices = check_order(colours)
+    m = re.search(r"(\d+) frames", facts)
+    assert m and abs(int(m.group(1)) - count) <= 3, (facts, count)
+    assert "%d × %d" % (w, h) in facts, facts
+    print("recorded: %d frames of %dx%d at delay 10, loop 0, colours in order %s" % (count, w, h, indices[:12]))
+
+    # Save writes the GIF as it is into the save folder.
+    before = set(glob.glob(os.path.join(os.environ["HOME"], "**", "*.gif"), recursive=True))
+    app.js("[...document.querySelectorAll('button')].find((b) => b.textContent === 'Save GIF').click();")
+    saved = wait_for(lambda: sorted(set(glob.glob(os.path.join(os.environ["HOME"], "**", "*.gif"), recursive=True))
+                                    - before) or None, 20, what="the saved GIF")
+    saved = [p for p in saved if not p.startswith(ARTIFACTS)]
+    assert len(saved) == 1, saved
+    with open(saved[0], "rb") as f:
+        assert f.read() == data, "saved bytes differ from the data URL's"
+    wait_for(lambda: app.js("return !document.querySelector('[data-testid=\"gif-preview\"]');"), 10,
+             what="the preview closed")
+    wait_for(lambda: ok(app.invoke("capture_status")) is None, 10, what="session released")
+    print("saved %s: the data URL's %d bytes" % (os.path.basename(saved[0]), len(data)))
+
+
+def open_session(app):
+    request_id = str(uuid.uuid4())
+    lease = ok(app.invoke("acquire_capture", {"requestId": request_id, "action": "gif"}))["lease"]
+    ok(app.invoke("transition_capture", {"requestId": request_id, "next": "capturing"}))
+    return {"requestId": lease["requestId"], "sessionId": lease["sessionId"], "action": "gif"}
+
+
+def release(app, continuation, outcome):
+    reply = ok(app.invoke("acknowledge_legacy_consumer", {"continuation": continuation, "outcome": outcome}))
+    assert reply == {"status": "released"}, reply
+
+
+def start(app, continuation, fps, max_seconds):
+    # The region relative to the second monitor, as the overlay reports it.
+    second = next(m for m in ok(app.invoke("get_monitors")) if m["x"] == 1920)
+    x, y, w, h = REGION
+    ok(app.invoke("start_gif_recording", {"monitorId": second["id"], "x": x - 1920, "y": y, "width": w, "height": h,
+                                          "fps": fps, "maxSeconds": max_seconds, "continuation": continuation}))
+
+
+def by_commands(app):
+    app.switch_to_label("main")
+    # maxSeconds 0 is one second; fps 25 is 20: the loop stops by itself with about 20 frames.
+    continuation = open_session(app)
+    start(app, continuation, 25, 0)
+    # At the limit the loop reports exactly the limit's time.
+    wait_for(lambda: ok(app.invoke("get_recording_status")).get("elapsed_ms") == 1000 or None, 10,
+             what="the time limit")
+    path, _ = write_gif(ok(app.invoke("stop_gif_recording", {"continuation": continuation})), "limit.gif")
+    frames, _, colours = gif_facts(path)
+    assert 15 <= len(frames) <= 21, len(frames)
+    assert all(f[2] == 5 for f in frames), frames[:3]
+    check_order(colours)
+    release(app, continuation, "delivered")
+    print("time limit: maxSeconds 0 and fps 25 gave %d frames at delay 5" % len(frames))
+
+    # fps 0 is one frame a second.
+    continuation = open_session(app)
+    start(app, continuation, 0, 2)
+    time.sleep(2.5)
+    path, _ = write_gif(ok(app.invoke("stop_gif_recording", {"continuation": continuation})), "one-fps.gif")
+    frames, _, _ = gif_facts(path)
+    assert len(frames) == 2 and all(f[2] == 100 for f in frames), frames
+    release(app, continuation, "delivered")
+    print("fps 0: %d frames at delay 100" % len(frames))
+
+    # Cancel throws the recording away.
+    continuation = open_session(app)
+    start(app, continuation, 10, 10)
+    wait_for(lambda: ok(app.invoke("get_recording_status")).get("frame_count", 0) >= 3 or None, 10, what="frames")
+    assert ok(app.invoke("cancel_gif_recording", {"continuation": continuation})) is None
+    assert ok(app.invoke("get_recording_status")) == {"state": "idle"}
+    status, text = app.invoke("stop_gif_recording", {"continuation": continuation})
+    assert (status, text) == ("error", "GIF recording is not active"), (status, text)
+    assert ok(app.invoke("cancel_capture", {"requestId": continuation["requestId"]}))["status"] == "released"
+    print("cancel: idle, a later stop finds nothing")
+
+
+def main():
+    os.makedirs(ARTIFACTS, exist_ok=True)
+    env = dict(os.environ)
+    x, y, w, h = FLIPPER
+    flipper = subprocess.Popen([PYTHON, os.path.join(HERE, "lib", "colour_flipper.py"), str(x), str(y), str(w), str(h),
+                                "100"] + COLOURS, stdout=subprocess.PIPE, text=True)
+    try:
+        assert flipper.stdout.readline().strip() == "ready"
+        with App() as app:
+            app.switch_to_label("main")
+            app.wait_loaded()
+            wait_for(lambda: ok(app.invoke("plugin:window|is_visible")) is True, 30, what="main shown")
+            recorded_flow(app, env)
+            by_commands(app)
+    finally:
+        flipper.terminate()
+        flipper.wait(10)
+
+
+if __name__ == "__main__":
+    main()
