@@ -5,7 +5,7 @@ import { useToastStore } from "../ui";
 import { useRecordingStore } from "./recordingStore";
 import { GifRecordingFlow, shouldPollGif } from "./gifRecordingFlow";
 
-const C = { requestId: "11111111-1111-4111-8111-111111111111", sessionId: "22222222-2222-4222-8222-222222222222", action: "gif" };
+const C = { requestId: "11111111-1111-4111-8111-111111111111", sessionId: "22222222-2222-4222-8222-222222222222", action: "gif" as const };
 const GIF = "data:image/gif;base64,R0lGODlhAQABAAAAACw=";
 const REGION = { x: 10, y: 20, width: 300, height: 200, monitorId: 2 };
 
@@ -65,7 +65,7 @@ describe("start", () => {
   it.each([
     ["another request", { ...C, requestId: "x" }, "gif"],
     ["another session", { ...C, sessionId: "x" }, "gif"],
-    ["another action", { ...C, action: "scroll" }, "gif"],
+    ["another action", { ...C, action: "scroll" as const }, "gif"],
     ["the scrolling flow's store", C, "scroll"],
   ])("ignores a selection for %s", async (_, continuation, mode) => {
     if (mode === "scroll") state().beginScrollSelection({ ...C, action: "scroll" });
