@@ -71,8 +71,9 @@ TEST(GifRecording, FramesAreScaledToAtMost960) {
 TEST(GifRecording, LoopKeepsTheRateTicksEachSecondAndStopsAtTheLimit) {
   ManualClock clock;
   GifFixture f(&clock);
-  f.screen->set_monitors({{1, "A", 0, 0, 1920, 1080, true}});
-  ASSERT_TRUE(f.start({std::nullopt, 0, 0, 1920, 1080, 20u, 3u}).ok());
+  // Wide and low, so the scaling runs but stays cheap.
+  f.screen->set_monitors({{1, "A", 0, 0, 2000, 40, true}});
+  ASSERT_TRUE(f.start({std::nullopt, 0, 0, 2000, 40, 20u, 3u}).ok());
   f.wait_worker_ended();
   EXPECT_EQ(f.status(), (Json{{"state", "recording"}, {"elapsed_ms", 3000}, {"frame_count", 60}}));
   {
@@ -80,7 +81,7 @@ TEST(GifRecording, LoopKeepsTheRateTicksEachSecondAndStopsAtTheLimit) {
     EXPECT_TRUE(f.recorder->stop_flag->load());
     ASSERT_EQ(f.recorder->frames.size(), 60u);
     EXPECT_EQ(f.recorder->frames[0].width, 960u);
-    EXPECT_EQ(f.recorder->frames[0].height, 540u);
+    EXPECT_EQ(f.recorder->frames[0].height, 19u);
   }
   {
     std::lock_guard lock(f.log_mutex);

@@ -203,8 +203,10 @@ TEST(ScrollCapture, AutoStopAtTheKeptFrameLimit) {
                 tick->second.contains("unique_frames"));
   }
   f.wait_worker_ended();
-  // The page's poll commits the ended loop (and settles its worker) before the stop.
+  // The page's poll commits the ended loop (and settles its worker) before
+  // the stop; the stitcher then runs in real time.
   EXPECT_EQ(f.status()["state"], "capturing");
+  f.services.clock = &system_clock();
   auto reply = f.stop();
   ASSERT_TRUE(reply.ok()) << reply.error();
 }
