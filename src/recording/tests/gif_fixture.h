@@ -96,11 +96,12 @@ struct GifFixture {
     return testing::wait_until(done, limit);
   }
   // Until the registry has filed the end of the recorder's worker.
-  capture::CaptureWorkerId wait_worker_ended() {
+  // A whole recording under a sanitizer on a busy machine takes a while.
+  capture::CaptureWorkerId wait_worker_ended(std::chrono::milliseconds limit = std::chrono::seconds(60)) {
     auto snapshot = gif_worker_snapshot(*recorder);
     EXPECT_TRUE(snapshot.has_value());
     if (!snapshot) return {};
-    EXPECT_TRUE(wait_until([&] { return registry->capture_worker_status(snapshot->worker_id).has_value(); }));
+    EXPECT_TRUE(wait_until([&] { return registry->capture_worker_status(snapshot->worker_id).has_value(); }, limit));
     return snapshot->worker_id;
   }
 };
