@@ -5,12 +5,14 @@
 // differencing) for comparison. Every GIF is decoded by giflib and compared
 // with the source frames.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
