@@ -4,6 +4,7 @@
 #include "plugins/command_plugin.h"
 #include "plugins/plugins.h"
 #include "shell/app.h"
+#include "shell/chosen_files.h"
 
 namespace qv::command {
 template <>
@@ -55,9 +56,15 @@ class DialogPlugin final : public CommandPlugin {
 
     auto responder = r.responder;
     bool many = req.multiple;
-    auto done = [responder, many](Result<std::optional<std::vector<std::string>>> chosen) {
+    // Files picked to be opened may then be read by the page through the
+    // asset protocol: exactly those files, never their folders or saved-to paths.
+    bool admit = kind == FileDialogRequest::Kind::Open && !req.directory;
+    auto done = [responder, many, admit](Result<std::optional<std::vector<std::string>>> chosen) {
       if (!chosen.ok()) return responder.reject(chosen.error());
       if (!*chosen || (*chosen)->empty()) return responder.resolve(nullptr);
+      if (admit) {
+        for (const auto& path : **chosen) shell::chosen_files().allow(path);
+      }
       if (many) return responder.resolve(Json(**chosen));
       responder.resolve((*chosen)->front());
     };

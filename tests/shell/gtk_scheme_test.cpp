@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "shell/builder.h"
+#include "shell/chosen_files.h"
 #include "shell/gtk/gtk_app.h"
 #include "shell/gtk/gtk_backend.h"
 #include "shell/gtk/gtk_window.h"
@@ -111,6 +112,24 @@ TEST_F(GtkScheme, AssetUrlsReadOnlyFilesInsideTheScope) {
   };
   for (const auto& p : refused) EXPECT_EQ(fetch(url(p))["status"], 404) << p;
   EXPECT_EQ(fetch("app://localhost/asset/relative.png")["status"], 404);
+}
+
+TEST_F(GtkScheme, AChosenFileIsReadableButNotItsFolder) {
+  auto folder = temp_dir("chosen");
+  std::ofstream(folder / "picked.png") << "picked";
+  std::ofstream(folder / "sibling.png") << "sibling";
+  std::filesystem::create_symlink(folder / "sibling.png", folder / "alias.png");
+  chosen_files().allow(folder / "picked.png");
+  chosen_files().allow(folder / "alias.png");  // admitted as what it resolves to now
+  chosen_files().allow(folder);                // a folder is never admitted this way
+
+  EXPECT_EQ(fetch(asset_url(folder / "picked.png"))["text"], "picked");
+  EXPECT_EQ(fetch(asset_url(folder / "sibling.png"))["text"], "sibling");
+  std::filesystem::remove(folder / "alias.png");
+  std::ofstream(folder / "other.png") << "other";
+  std::filesystem::create_symlink(folder / "other.png", folder / "alias.png");
+  EXPECT_EQ(fetch(asset_url(folder / "alias.png"))["status"], 404);
+  EXPECT_EQ(fetch(asset_url(folder / "other.png"))["status"], 404);
 }
 
 TEST_F(GtkScheme, AssetPathsAreDecodedOnce) {

@@ -1,9 +1,14 @@
 // Routing and argument handling of the plugins whose services are faked.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "plugins/plugins.h"
 #include "plugins/save_name.h"
 #include "plugins/tests/support/test_app.h"
+#include "shell/chosen_files.h"
 
 namespace qv::plugins {
 namespace {
@@ -139,6 +144,28 @@ TEST(DialogPlugin, AnswersPathsOrNullAndPassesTheRequest) {
   app->loop_gone = true;
   EXPECT_EQ(call(*plugin, app, "save").error(), "Main thread operation did not complete");
   EXPECT_EQ(dialogs->shown.size(), shown);
+}
+
+TEST(DialogPlugin, OnlyFilesChosenToBeOpenedBecomeReadable) {
+  auto app = std::make_shared<TestApp>();
+  auto dialogs = std::make_shared<FakeDialogs>();
+  auto plugin = dialog(dialogs);
+  auto dir = std::filesystem::temp_directory_path() / ("qv-chosen-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  dir = std::filesystem::canonical(dir);
+  for (const char* name : {"open.png", "saved.png"}) std::ofstream(dir / name) << "x";
+
+  dialogs->answer = std::vector<std::string>{(dir / "saved.png").string()};
+  ASSERT_TRUE(call(*plugin, app, "save").ok());
+  dialogs->answer = std::vector<std::string>{dir.string()};
+  ASSERT_TRUE(call(*plugin, app, "open", {{"directory", true}}).ok());
+  dialogs->answer = std::vector<std::string>{(dir / "open.png").string()};
+  ASSERT_TRUE(call(*plugin, app, "open", {{"multiple", true}}).ok());
+
+  EXPECT_TRUE(shell::chosen_files().contains(dir / "open.png"));
+  EXPECT_FALSE(shell::chosen_files().contains(dir / "saved.png"));
+  EXPECT_FALSE(shell::chosen_files().contains(dir));
+  std::filesystem::remove_all(dir);
 }
 
 TEST(ClipboardPlugin, WritesAndReadsText) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "assets/assets.h"
+#include "shell/chosen_files.h"
 #include "shell/gtk/content_security_policy.h"
 
 namespace qv::shell::gtk {
@@ -153,6 +154,7 @@ std::optional<std::filesystem::path> SchemeResources::asset_file(const std::stri
   auto file = std::filesystem::canonical(requested, ec);
   if (ec || !std::filesystem::is_regular_file(file, ec)) return std::nullopt;
   std::lock_guard lock(mutex_);
+  if (chosen_files().contains(file)) return file;
   for (const auto& dir : asset_dirs_) {
     auto rel = file.lexically_relative(dir);
     if (!rel.empty() && *rel.begin() != ".." && rel != ".") return file;
