@@ -183,6 +183,15 @@ describe("storage failures", () => {
     expect(store().getStorageUsage()).toEqual({ usedBytes: 1024, usedKB: 1 });
   });
 
+  it("stored entries that cannot be applied are left out on load", async () => {
+    const good = store().saveCurrentAsTemplate("kept");
+    const stored = JSON.parse(localStorage.getItem(TEMPLATES_KEY)!);
+    stored.state.userTemplates.push({ id: "broken", name: "no look" }, 7);
+    localStorage.setItem(TEMPLATES_KEY, JSON.stringify(stored));
+    await useTemplateStore.persist.rehydrate();
+    expect(store().userTemplates.map((t) => t.id)).toEqual([good.id]);
+  });
+
   it("a stored value that is not JSON shows the toast on load", async () => {
     localStorage.setItem(TEMPLATES_KEY, "{nope");
     await useTemplateStore.persist.rehydrate();

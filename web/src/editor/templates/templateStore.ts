@@ -3,6 +3,7 @@
 // reported instead of silently losing them after a restart.
 import { create } from "zustand";
 import { persist, type PersistStorage, type StorageValue } from "zustand/middleware";
+import { isRecord } from "../../lib/safeStorage";
 import { BUILT_IN_TEMPLATES } from "./builtInTemplates";
 import { parseTemplateFile } from "./normalizeTemplate";
 import { applyLook, currentBackground, currentExport, currentWatermark } from "./templateSettings";
@@ -74,6 +75,10 @@ function verifyWrite(ids: readonly string[]): void {
   if (failure !== null) return showStorageError(failure);
   if (!storedTemplatesContain(ids)) showStorageError(null);
 }
+
+// An entry a damaged record cannot apply is left out rather than breaking the library.
+const isStoredTemplate = (t: unknown): t is Template =>
+  isRecord(t) && typeof t.id === "string" && typeof t.name === "string" && isRecord(t.background) && isRecord(t.watermark) && isRecord(t.export);
 
 const withBuiltInThumbnail = (t: Template): Template => ({ ...t, thumbnail: t.thumbnail ?? builtInThumbnails.get(t.id) ?? null });
 
@@ -192,7 +197,7 @@ export const useTemplateStore = create<TemplateStoreState>()(
       migrate: (stored) => stored as Persisted,
       merge: (stored, current) => {
         const list = (stored as Partial<Persisted> | undefined)?.userTemplates;
-        return Array.isArray(list) ? { ...current, userTemplates: list } : current;
+        return Array.isArray(list) ? { ...current, userTemplates: list.filter(isStoredTemplate) } : current;
       },
     },
   ),
