@@ -4,6 +4,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "shell/gtk/downloads.h"
+
 namespace qv::shell::gtk {
 namespace {
 
@@ -55,6 +57,7 @@ WebKitWebContext* create_web_context(const std::string& identifier) {
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  save_downloads_through_chooser(context);
   return context;
 }
 
