@@ -57,7 +57,8 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
   auto* chooser = GTK_FILE_CHOOSER(native);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), parent != nullptr);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-  if (const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) gtk_file_chooser_set_current_folder(chooser, downloads);
+  const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  gtk_file_chooser_set_current_folder(chooser, downloads ? downloads : g_get_home_dir());
   // The page's name, never a path of its choosing.
   gchar* name = g_path_get_basename(suggested && *suggested ? suggested : "download");
   gtk_file_chooser_set_current_name(chooser, name);

@@ -83,7 +83,7 @@ export function BatchExportDialog() {
           }}
         >
           <p className="text-gray-500">{t("batchDropHint")}</p>
-          <button type="button" className={classNames(BUTTON, "bg-black/5 hover:bg-black/10 dark:bg-white/10 dark:hover:bg-white/15")} disabled={s.isExporting} onClick={() => void pickInputFiles()}>
+          <button type="button" data-testid="batch-browse" className={classNames(BUTTON, "bg-black/5 hover:bg-black/10 dark:bg-white/10 dark:hover:bg-white/15")} disabled={s.isExporting} onClick={() => void pickInputFiles()}>
             {t("browse")}
           </button>
         </div>

@@ -94,7 +94,7 @@ export function TemplateLibrary() {
             <button type="button" className={ACTION} disabled={isExporting} onClick={() => downloadTemplateFile(useTemplateStore.getState().exportTemplates())}>
               {t("exportTemplates")}
             </button>
-            <button type="button" className={ACTION} disabled={isExporting} onClick={() => input.current?.click()}>
+            <button type="button" data-testid="template-import" className={ACTION} disabled={isExporting} onClick={() => input.current?.click()}>
               {t("importTemplates")}
             </button>
             <input ref={input} type="file" accept="application/json" className="hidden" data-testid="template-import-input" onChange={(e) => void importFile(e.target.files?.[0])} />
