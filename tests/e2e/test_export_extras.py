@@ -209,6 +209,7 @@ def check_batch(app, pictures, folder):
                  60, what="run finished with " + summary)
 
     export_all()
+    time.sleep(1.0)  # the next frame shows the finished rows
     app.session.screenshot(os.path.join(ARTIFACTS, "extras-batch-done.png"))
     rows = queue(app)
     assert [r[1] for r in rows] == ["complete", "complete"] + ["error"] * (total - 2), rows
