@@ -243,6 +243,7 @@ def check_batch(app, pictures, folder):
 
 def main():
     home = os.environ["HOME"]
+    os.makedirs(ARTIFACTS, exist_ok=True)
     pictures = [os.path.join(home, "in", n) for n in ("wide.png", "small.png", "scan.tif", "notes.png")]
     os.makedirs(os.path.dirname(pictures[0]), exist_ok=True)
     run("convert", "-size", "400x300", "xc:#22aa55", pictures[0])
