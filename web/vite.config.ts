@@ -6,7 +6,7 @@ import react from "@vitejs/plugin-react";
 // One HTML entry per page. The kit gallery is a test fixture: it is only
 // built when QUORVANE_GALLERY=1 (the screenshot script sets it), never into
 // the shipped dist.
-const pages = ["index", "overlay", "countdown", "pin", "thumbnail", "scrolling-toolbar", "recording-toolbar", "recording-border"];
+const pages = ["index", "overlay", "quick-markup", "countdown", "pin", "thumbnail", "scrolling-toolbar", "recording-toolbar", "recording-border"];
 const withGallery = process.env.QUORVANE_GALLERY === "1";
 
 export default defineConfig({

@@ -8,6 +8,7 @@
 #include "app/startup_config.h"
 #include "app/support_trace.h"
 #include "capture/cleanup/commands.h"
+#include "capture/markup/commands.h"
 #include "capture/session/commands.h"
 #include "clipboard/commands.h"
 #include "countdown/commands.h"
@@ -79,9 +80,15 @@ constexpr CommandRow kTable[] = {
     {"get_overlay_capture_continuation", Mode::Sync, overlay::get_overlay_capture_continuation_arm},
     {"get_overlay_monitor_for_window", Mode::Sync, overlay::get_overlay_monitor_for_window_arm},
     {"get_screenshot_data", Mode::Sync, overlay::get_screenshot_data_arm},
+    {"promote_overlay_to_quick_markup", Mode::Blocking, overlay::promote_overlay_to_quick_markup_arm},
     {"show_overlay_window_all_monitors", Mode::Blocking, overlay::show_overlay_window_all_monitors_arm},
     {"show_overlay_window_on_monitor", Mode::Blocking, overlay::show_overlay_window_on_monitor_arm},
     {"take_screenshot_data", Mode::Sync, overlay::take_screenshot_data_arm},
+
+    // quick markup: the completions of a quick-markup session
+    {"cancel_quick_markup_session", Mode::Blocking, capture::cancel_quick_markup_session_arm},
+    {"complete_quick_markup_copy", Mode::Blocking, capture::complete_quick_markup_copy_arm},
+    {"complete_quick_markup_save", Mode::Blocking, capture::complete_quick_markup_save_arm},
 
     // recording
     {"cancel_gif_recording", Mode::Blocking, recording::cancel_gif_recording_arm},

@@ -3,6 +3,7 @@
 #include "command/command.h"
 #include "overlay/overlay_close.h"
 #include "overlay/overlay_startup.h"
+#include "overlay/quick_markup_promotion.h"
 
 namespace qv::overlay {
 namespace {
@@ -98,6 +99,19 @@ void clear_screenshot_data_arm(shell::Request& request) {
     clear_capture_overlay_images(caller, label, c);
     request.responder.resolve(nullptr);
   });
+}
+
+void promote_overlay_to_quick_markup_arm(shell::Request& request) {
+  if (request.window_label.empty())
+    return request.responder.reject(Json("current webview is not a WebviewWindow"));
+  command::Args args(request);
+  QV_ARG(coordinator, args.state<capture::CaptureCoordinator>("state"));
+  QV_ARG(session_id, args.get<Uuid>("sessionId"));
+  QV_ARG(label, args.get<std::string>("windowLabel"));
+  QV_ARG(crop, args.get<capture::PixelRect>("crop"));
+  auto view = promote_overlay_to_quick_markup(request.app, *coordinator, request.window_label, session_id, label, crop);
+  if (!view.ok()) return request.responder.reject(Json(view.error()));
+  request.responder.resolve(capture::to_json(*view));
 }
 
 }  // namespace qv::overlay

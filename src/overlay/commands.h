@@ -14,5 +14,6 @@ void get_overlay_capture_continuation_arm(shell::Request& request);
 void take_screenshot_data_arm(shell::Request& request);
 void get_screenshot_data_arm(shell::Request& request);
 void clear_screenshot_data_arm(shell::Request& request);
+void promote_overlay_to_quick_markup_arm(shell::Request& request);
 
 }  // namespace qv::overlay

@@ -41,6 +41,26 @@ CaptureResult<CleanupPlan> reserve_cancel_cleanup(CoordinatorState& st, const Uu
   return record_terminal_and_reserve_cleanup(*s, CancelTerminal{request_id});
 }
 
+CaptureResult<CleanupPlan> reserve_quick_markup_cancel(CoordinatorState& st, const Uuid& request_id) {
+  auto& s = st.session;
+  std::optional<Uuid> payload;
+  if (s && s->request_id == request_id && !s->reservation && s->quick_markup) {
+    auto& fin = s->quick_markup->finalization;
+    if (fin && fin->delivery_ended) {
+      if (fin->kind == MarkupCompletionKind::Copy) payload = fin->operation_id;
+      s->quick_markup->finalized_pngs.erase(fin->operation_id);
+      fin.reset();
+      s->phase = P::Annotating;
+    }
+  }
+  auto plan = reserve_cancel_cleanup(st, request_id);
+  if (plan.ok() && payload && !plan->payload_operation_id) {
+    plan->payload_operation_id = payload;
+    s->reservation->plan.payload_operation_id = payload;
+  }
+  return plan;
+}
+
 CaptureResult<ReleaseOutcome> cancel_capture_session(const shell::AppPtr& app, CaptureCoordinator& coordinator,
                                                      const Uuid& request_id) {
   CleanupPlan plan;

@@ -14,6 +14,10 @@ namespace qv::capture {
 // The cancel's checks and recording on a locked coordinator. A repeated cancel
 // of the same request answers the plan of its open steps.
 CaptureResult<CleanupPlan> reserve_cancel_cleanup(CoordinatorState& state, const Uuid& request_id);
+// The same for a quick-markup session whose completion gave up on its
+// finalization: that finalization and its PNG are dropped first, and a copy's
+// clipboard payload joins the clean-up.
+CaptureResult<CleanupPlan> reserve_quick_markup_cancel(CoordinatorState& state, const Uuid& request_id);
 
 // The whole cancel: a parked session answers PendingIndeterminate with its
 // lease; otherwise the traced clean-up "capture-cancel" runs, and a failed one

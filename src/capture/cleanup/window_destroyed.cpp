@@ -19,6 +19,8 @@ Decision decide(CaptureSession* s, const std::string& label) {
     return Decision::Ignore;
   auto* fin = s->quick_markup ? &s->quick_markup->finalization : nullptr;
   if (fin && *fin) {
+    // A delivery given up on is over: the cancel takes it along.
+    if ((*fin)->delivery_ended) return Decision::Cancel;
     if ((*fin)->delivery_in_progress) return Decision::WaitForDelivery;
     // Nobody can finish a finalization whose window is gone: roll it back so
     // the session can be cancelled instead of blocking every later capture.
@@ -46,7 +48,7 @@ void cleanup_after_window_destroyed(shell::AppPtr app, std::string label) {
       auto decision = decide(session ? &*session : nullptr, label);
       if (decision == Decision::Ignore) return;
       if (decision == Decision::Cancel) {
-        auto reserved = reserve_cancel_cleanup(**locked, session->request_id);
+        auto reserved = reserve_quick_markup_cancel(**locked, session->request_id);
         if (!reserved.ok()) return;  // e.g. a worker still pending: its watch ends the session
         plan = std::move(reserved).value();
         break;

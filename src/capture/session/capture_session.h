@@ -20,6 +20,10 @@ struct MarkupFinalization {
   MarkupCompletionKind kind = MarkupCompletionKind::Copy;
   Uuid operation_id;
   bool delivery_in_progress = false;
+  // The completion gave up on this finalization without rolling it back (the
+  // clipboard may still hold a helper): no further copy, but a cancel may end
+  // the session.
+  bool delivery_ended = false;
 };
 
 struct QuickMarkupState {

@@ -37,7 +37,8 @@ inline std::map<std::string, screenshot::testing::Route> overlay_routes() {
           {"get_overlay_capture_continuation", {Mode::Sync, get_overlay_capture_continuation_arm}},
           {"take_screenshot_data", {Mode::Sync, take_screenshot_data_arm}},
           {"get_screenshot_data", {Mode::Sync, get_screenshot_data_arm}},
-          {"clear_screenshot_data", {Mode::Sync, clear_screenshot_data_arm}}};
+          {"clear_screenshot_data", {Mode::Sync, clear_screenshot_data_arm}},
+          {"promote_overlay_to_quick_markup", {Mode::Blocking, promote_overlay_to_quick_markup_arm}}};
 }
 
 inline Json to_args(const CaptureContinuation& c) { return capture::to_json(c); }

@@ -19,3 +19,4 @@ export { reshapeCropToRatio, CROP_ASPECT_RATIOS } from "./model/cropRatio";
 export { transformEndPatch, calloutResizePatch } from "./model/transformEnd";
 export { installAnnotationKit } from "./install";
 export { ToolIcon, CopyIcon, QUICK_MARKUP_ICONS } from "./icons";
+export { detectPlatform, formatAcceleratorLabel } from "./model/accelerator";

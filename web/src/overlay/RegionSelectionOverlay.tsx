@@ -1,9 +1,11 @@
 // The region overlay: the frozen monitor image, a rectangle drawn on it, and
 // the outcome sent to the main page ("region-selected" or
 // "region-selection-cancelled") before the overlays are closed.
-import { useCallback, useEffect, useRef, useState, type CSSProperties, type MouseEvent } from "react";
-import { listen } from "../native";
+import { Suspense, lazy, useCallback, useEffect, useRef, useState, type CSSProperties, type MouseEvent } from "react";
+import { invoke, listen } from "../native";
 import { continuationsEqual, type CaptureContinuation } from "../capture/continuation";
+import type { QuickMarkupSessionView } from "../quick-markup/document/documentOwner";
+import { promotionCrop } from "../quick-markup/model/crop";
 import { overlayClient, windowLabel } from "./overlayClient";
 import {
   HANDLE_PLACES,
@@ -38,6 +40,11 @@ interface DragStart {
 
 const ACCENT = "#0078d4";
 
+// The quick-markup editor loads only for markup captures, fetched as soon as
+// such a capture activates so the promotion does not wait for it.
+const loadQuickMarkup = () => import("../quick-markup/QuickMarkupApp");
+const QuickMarkupApp = lazy(() => loadQuickMarkup().then((m) => ({ default: m.QuickMarkupApp })));
+
 /** Resolves after the next two animation frames: what was set is then painted. */
 export function nextPaint(): Promise<void> {
   return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve())));
@@ -64,6 +71,8 @@ export function RegionSelectionOverlay() {
   const [activeHandle, setActiveHandle] = useState<Handle | null>(null);
   const [image, setImage] = useState<string | null>(null);
   const [ready, setReady] = useState(false);
+  const [quickMarkup, setQuickMarkup] = useState<QuickMarkupSessionView | null>(null);
+  const promoting = useRef(false);
 
   // Values the asynchronous steps and document listeners read at their time.
   const generation = useRef(0);
@@ -130,6 +139,7 @@ export function RegionSelectionOverlay() {
       if (stale()) return;
       if (!continuation) throw new Error("Overlay activation has no capture continuation");
       activation.current = { generation: gen, continuation };
+      if (continuation.action === "markup") void loadQuickMarkup().catch(() => undefined);
       mark("image-requested");
       const [factor, data] = await Promise.all([
         overlayClient.window().scaleFactor(),
@@ -264,16 +274,42 @@ export function RegionSelectionOverlay() {
     if (!stale()) busy.current = false;
   }, []);
 
+  // A markup capture's selection turns this window into its quick-markup editor.
+  const promote = useCallback(async (rect: Rect) => {
+    const act = activation.current;
+    if (busy.current || promoting.current || !act) return;
+    const size = imageSize.current ?? { width: window.innerWidth, height: window.innerHeight };
+    const crop = promotionCrop(rect, size, scale.current);
+    promoting.current = true;
+    busy.current = true;
+    try {
+      const view = await invoke<QuickMarkupSessionView>("promote_overlay_to_quick_markup", {
+        sessionId: act.continuation.sessionId,
+        windowLabel: windowLabel(),
+        crop,
+      });
+      setReadyBoth(false);
+      setDragBoth(null);
+      setSelectionBoth(null);
+      setImage(null);
+      setQuickMarkup(view);
+    } catch (e) {
+      promoting.current = false;
+      busy.current = false;
+      setModeBoth("confirming");
+      console.error("Quick Markup promotion failed:", e);
+    }
+  }, []);
+
   const commit = useCallback(
     (rect: Rect) => {
-      // Promotion to the in-place quick-markup editor belongs to that editor.
       if (activation.current?.continuation.action === "markup") {
-        setModeBoth("confirming");
+        void promote(rect);
         return;
       }
       void deliver("confirm", rect);
     },
-    [deliver],
+    [deliver, promote],
   );
 
   const accepting = () => readyRef.current && !busy.current;
@@ -371,6 +407,14 @@ export function RegionSelectionOverlay() {
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
   }, [commit, deliver]);
+
+  if (quickMarkup) {
+    return (
+      <Suspense fallback={<div style={{ ...fullWindow, background: "#070b14" }} />}>
+        <QuickMarkupApp session={quickMarkup} />
+      </Suspense>
+    );
+  }
 
   const box = mode === "drawing" && drag ? normalizeDrag(drag) : selection;
   const cursor = !ready

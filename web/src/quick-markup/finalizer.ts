@@ -1,0 +1,171 @@
+// How the editor finishes its session with the core: claim the operation,
+// render and install the PNG, then copy, save or cancel, rolling the claim
+// back where the core can still take it.
+import type Konva from "konva";
+import { invoke, listen } from "../native";
+import { renderAnnotatedImage } from "../editor/export/render";
+import { dataUrlToBytes } from "../editor/export/exportErrors";
+import { saveImageToLocation, stripVerbatimPrefix } from "../editor/export/save";
+import { useExportStore } from "../editor/export/exportStore";
+import { useSettingsStore } from "../stores/settingsStore";
+import i18n from "../i18n";
+import { newRequestId } from "../main/capture/uuid";
+import type { FinalizeDocument } from "./document/documentOwner";
+
+export class QuickMarkupFinalizeError extends Error {
+  constructor(
+    message: string,
+    readonly category: string,
+    readonly operationId: string | undefined,
+    readonly retryable: boolean,
+    readonly sessionLocked: boolean,
+  ) {
+    super(message);
+    this.name = "QuickMarkupFinalizeError";
+  }
+}
+
+export type FinalizeKind = "copy" | "save";
+
+export interface CopyOptions {
+  onProgress?: (payload: { operationId: string; phase: string; elapsedMs: number }) => void;
+}
+
+export interface QuickMarkupFinalizer {
+  readonly canFinalize: boolean;
+  copy?: (document: FinalizeDocument, options?: CopyOptions) => Promise<unknown>;
+  save?: (document: FinalizeDocument) => Promise<unknown>;
+  cancel?: () => Promise<unknown>;
+}
+
+/** A rejected command as the editor's error: the core's category object, or "internal". */
+export function toFinalizeError(error: unknown): QuickMarkupFinalizeError {
+  if (error && typeof error === "object" && typeof (error as { category?: unknown }).category === "string") {
+    const e = error as { category: string; operationId?: unknown; retryable?: unknown; sessionLocked?: unknown };
+    return new QuickMarkupFinalizeError(
+      e.category,
+      e.category,
+      typeof e.operationId === "string" ? e.operationId : undefined,
+      e.retryable === true,
+      e.sessionLocked === true,
+    );
+  }
+  return new QuickMarkupFinalizeError("internal", "internal", undefined, false, false);
+}
+
+export const failureText = (kind: FinalizeKind) =>
+  i18n.t(kind === "copy" ? "messages:quickMarkupCopyFailed" : "messages:quickMarkupSaveFailed");
+
+/** The failure a copy or save reports: the kind's text, the error's facts. */
+export function wrapFailure(kind: FinalizeKind, error: unknown): QuickMarkupFinalizeError {
+  const text = failureText(kind);
+  if (error instanceof QuickMarkupFinalizeError)
+    return new QuickMarkupFinalizeError(text, error.category, error.operationId, error.retryable, error.sessionLocked);
+  return new QuickMarkupFinalizeError(text, "internal", undefined, false, false);
+}
+
+async function command<T>(name: string, args: Record<string, unknown>): Promise<T> {
+  try {
+    return await invoke<T>(name, args);
+  } catch (e) {
+    throw toFinalizeError(e);
+  }
+}
+
+const newOperationId = () => newRequestId();
+
+export interface DefaultFinalizerOptions {
+  sessionId: string;
+  getStage: () => Konva.Stage | null;
+}
+
+export function createDefaultFinalizer({ sessionId, getStage }: DefaultFinalizerOptions): QuickMarkupFinalizer {
+  const recover = (operationId: string) => invoke("recover_finalize", { sessionId, operationId }).catch(() => undefined);
+
+  const prepare = async (kind: FinalizeKind, document: FinalizeDocument) => {
+    const stage = getStage();
+    if (!stage) throw new Error(failureText(kind));
+    const operationId = newOperationId();
+    await command("begin_finalize", { sessionId, operationId, kind });
+    let png: Uint8Array;
+    try {
+      png = dataUrlToBytes(renderAnnotatedImage({ stage, document, cropRect: document.cropRect, pixelRatio: 1 }));
+      await command("install_finalized_png", { sessionId, operationId, png: Array.from(png) });
+    } catch (e) {
+      await recover(operationId);
+      throw toFinalizeError(e);
+    }
+    return { operationId, png };
+  };
+
+  const copy = async (document: FinalizeDocument, options: CopyOptions = {}) => {
+    try {
+      const { operationId } = await prepare("copy", document);
+      let unlisten: (() => void) | null = null;
+      if (options.onProgress) {
+        const onProgress = options.onProgress;
+        unlisten = await listen<{ operationId: string; phase: string; elapsedMs: number }>("clipboard-progress", (event) => {
+          if (event.payload?.operationId === operationId) onProgress(event.payload);
+        }).catch(() => null);
+      }
+      try {
+        return await invoke("complete_quick_markup_copy", { sessionId, operationId });
+      } catch (e) {
+        const failure = toFinalizeError(e);
+        if (!failure.sessionLocked) await recover(operationId);
+        throw failure;
+      } finally {
+        unlisten?.();
+      }
+    } catch (e) {
+      throw wrapFailure("copy", e);
+    }
+  };
+
+  const save = async (document: FinalizeDocument) => {
+    try {
+      const { operationId, png } = await prepare("save", document);
+      const settings = useSettingsStore.getState();
+      const exportState = useExportStore.getState();
+      try {
+        const saved = await saveImageToLocation({
+          format: "png",
+          saveLocation: settings.saveLocation,
+          customSavePath: settings.customSavePath,
+          filenameTemplate: exportState.filenameTemplate,
+          counter: exportState.exportCounter,
+          width: document.cropRect.width,
+          height: document.cropRect.height,
+          bytes: png,
+          onSuccess: () => useExportStore.getState().incrementCounter(),
+        });
+        useExportStore.getState().setLastSavePath(stripVerbatimPrefix(saved.savedPath));
+      } catch (e) {
+        await recover(operationId);
+        throw toFinalizeError(e);
+      }
+      try {
+        return await invoke("complete_quick_markup_save", { sessionId, operationId });
+      } catch (e) {
+        // The file is written: the session cannot go back to annotating.
+        const f = toFinalizeError(e);
+        throw new QuickMarkupFinalizeError(f.message, f.category, f.operationId, false, true);
+      }
+    } catch (e) {
+      throw wrapFailure("save", e);
+    }
+  };
+
+  const cancel = () => command("cancel_quick_markup_session", { sessionId });
+
+  return {
+    get canFinalize() {
+      return getStage() !== null;
+    },
+    copy,
+    save,
+    cancel,
+  };
+}
+
+export const finalizerComplete = (f: QuickMarkupFinalizer) => f.canFinalize && !!f.copy && !!f.save && !!f.cancel;

@@ -1,0 +1,4 @@
+import { createRoot } from "react-dom/client";
+import { QuickMarkupPage } from "./QuickMarkupPage";
+
+createRoot(document.getElementById("root")!).render(<QuickMarkupPage />);
