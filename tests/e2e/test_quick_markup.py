@@ -5,7 +5,7 @@ quick-markup editor while the first closes, a rectangle drawn with the mouse
 and Enter put the annotated crop on the clipboard (read back with xclip), and
 the window goes with the released session. Again with Ctrl+S into the
 Pictures folder, and once with Escape, after which the next capture starts.
-Runs with a window manager and, with --no-wm in the arguments, without."""
+"""
 
 import os
 import re
@@ -16,7 +16,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "lib"))
 
-from app import App, wait_for, xwininfo_tree  # noqa: E402
+from app import App, screenshot_root, wait_for, xwininfo_tree  # noqa: E402
 from main_page import ok, show_windows, xdotool  # noqa: E402
 from pixels import Rgb  # noqa: E402
 
@@ -126,7 +126,7 @@ def copy_flow(app, env):
     open_editor(app, env)
     draw_rectangle(app)
     type_text(app)
-    app.session.screenshot(os.path.join(SHOTS, "editor.png"))
+    screenshot_root(env, os.path.join(SHOTS, "editor.png"))
     xdotool("key", "Return")
     data = wait_for(clipboard_png, 20, step=0.3, what="a PNG on the clipboard")
     path = os.path.join(SHOTS, "copied.png")
