@@ -14,31 +14,30 @@ def main():
     import gi
 
     gi.require_version("Gtk", "3.0")
-    from gi.repository import GLib, Gtk
+    gi.require_version("Gdk", "3.0")
+    from gi.repository import Gdk, GLib, Gtk
 
     x, y, width, height, period = (int(a) for a in sys.argv[1:6])
-    colours = [tuple(int(c[i:i + 2], 16) / 255 for i in (0, 2, 4)) for c in sys.argv[6:]]
+    colours = [Gdk.RGBA(*(int(c[i:i + 2], 16) / 255 for i in (0, 2, 4)), 1.0) for c in sys.argv[6:]]
     window = Gtk.Window(title="colour flipper")
     window.set_decorated(False)
     window.set_resizable(False)
     window.set_default_size(width, height)
     window.move(x, y)
-    area = Gtk.DrawingArea()
+    area = Gtk.EventBox()
     area.set_size_request(width, height)
     window.add(area)
     index = [0]
 
-    def draw(_w, cr):
-        cr.set_source_rgb(*colours[index[0]])
-        cr.paint()
-        return False
+    def paint():
+        area.override_background_color(Gtk.StateFlags.NORMAL, colours[index[0]])
 
     def flip():
         index[0] = (index[0] + 1) % len(colours)
-        area.queue_draw()
+        paint()
         return True
 
-    area.connect("draw", draw)
+    paint()
     window.connect("destroy", Gtk.main_quit)
     window.connect("map-event", lambda *_: print("ready", flush=True))
     GLib.timeout_add(period, flip)
