@@ -17,7 +17,7 @@ TEST_PACKAGES=(
   python3 python3-gi python3-dbus webkit2gtk-driver chromium fonts-dejavu-core
   gnome-keyring libsecret-tools
   adwaita-icon-theme scrot clang libclang-rt-14-dev webp libgif-dev ffmpeg
-  fonts-wqy-microhei fonts-lohit-deva fonts-tlwg-garuda-ttf
+  fonts-wqy-microhei fonts-lohit-deva fonts-tlwg-garuda-ttf qrencode
 )
 
 want=("${BUILD_PACKAGES[@]}")

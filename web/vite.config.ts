@@ -2,6 +2,7 @@
 import { resolve } from "node:path";
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
+import { ocrEngineFiles } from "./scripts/ocrEngineFiles";
 
 // One HTML entry per page. The kit gallery is a test fixture: it is only
 // built when QUORVANE_GALLERY=1 (the screenshot script sets it), never into
@@ -11,7 +12,8 @@ const withGallery = process.env.QUORVANE_GALLERY === "1";
 
 export default defineConfig({
   base: "./",
-  plugins: [react()],
+  // The recognition engine ships with the pages, not with the gallery fixture.
+  plugins: [react(), ...(withGallery ? [] : [ocrEngineFiles()])],
   build: {
     outDir: withGallery ? "dist-gallery" : "dist",
     emptyOutDir: true,

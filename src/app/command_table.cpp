@@ -13,6 +13,7 @@
 #include "clipboard/commands.h"
 #include "countdown/commands.h"
 #include "editor_outputs/output_commands.h"
+#include "ocr/ocr_commands.h"
 #include "overlay/commands.h"
 #include "recording/recording_commands.h"
 #include "screenshot/capture_commands.h"
@@ -72,6 +73,10 @@ constexpr CommandRow kTable[] = {
     {"save_file", Mode::Blocking, editor_outputs::save_file_arm, command::ArgText::Streamed},
     {"show_pin_window", Mode::Blocking, editor_outputs::show_pin_window_arm},
     {"show_thumbnail_window", Mode::Sync, editor_outputs::show_thumbnail_window_arm},
+
+    // ocr: the pages recognise text themselves; these answer that no native engine exists
+    {"ocr_get_info", Mode::Sync, ocr::ocr_get_info_arm},
+    {"ocr_scan_image", Mode::Sync, ocr::ocr_scan_image_arm},
 
     // overlay
     {"clear_screenshot_data", Mode::Sync, overlay::clear_screenshot_data_arm},

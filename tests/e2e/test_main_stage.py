@@ -16,32 +16,13 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
 from app import App, ROOT, wait_for  # noqa: E402
+from main_page import paste_png  # noqa: E402
 from pixels import Rgb, encode_png, near  # noqa: E402
 from stage_checks import check_beautified, quadrant_png  # noqa: E402
 
 SHOTS = os.path.join(ROOT, "build", "screenshots", "main-stage")
 STAGE_W, STAGE_H = 1200, 800
 BOX = "document.querySelector('[data-testid=\"canvas-box\"]')"
-
-PASTE = """
-const [b64] = arguments;
-const bin = atob(b64);
-const bytes = new Uint8Array(bin.length);
-for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
-const dt = new DataTransfer();
-dt.items.add(new File([bytes], 'capture.png', {type: 'image/png'}));
-const event = new Event('paste', {bubbles: true, cancelable: true});
-Object.defineProperty(event, 'clipboardData', {value: dt});
-window.dispatchEvent(event);
-"""
-
-# True once the stage draws the editor's current image.
-SHOWN = """
-const url = document.querySelector('[data-editor-canvas]')?.dataset.imageUrl;
-const stage = (window.Konva?.stages ?? []).find((s) => s.container().closest('[data-editor-canvas]'));
-const img = stage?.findOne('.screenshot')?.image();
-return !!url && !!img && img.src === url && img.complete;
-"""
 
 STAGE_SCALE = """
 const stage = window.Konva.stages.find((s) => s.container().closest('[data-editor-canvas]'));
@@ -96,8 +77,7 @@ class MainStage:
 
     def open(self, png, w, h):
         self.last = (png, w, h)
-        self.js(PASTE, base64.b64encode(png).decode())
-        wait_for(lambda: self.js(SHOWN), 15, what="the pasted capture on the stage")
+        paste_png(self.app, png)
         self.settle()
 
     def settle(self):

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "assets/assets.h"
 #include "shell/builder.h"
 #include "shell/chosen_files.h"
 #include "shell/gtk/gtk_app.h"
@@ -86,6 +87,34 @@ TEST_F(GtkScheme, PagesAndResourcesCarryTheirTypeAndThePolicy) {
   EXPECT_EQ(png["size"], 3000);
   app_->resources().remove("captures/one.png");
   EXPECT_EQ(fetch("app://localhost/captures/one.png")["status"], 404);
+}
+
+TEST_F(GtkScheme, TheRecognitionEngineIsServedAsPlainBytesOfItsType) {
+  // Tesseract streams its cores as scripts and inflates the language data
+  // itself: a Content-Encoding would make the engine inflate it twice.
+  const std::pair<const char*, const char*> files[] = {
+      {"tess/worker.min.js", "text/javascript; charset=utf-8"},
+      {"tess/tesseract-core-lstm.wasm.js", "text/javascript; charset=utf-8"},
+      {"tess/tesseract-core-simd-lstm.wasm.js", "text/javascript; charset=utf-8"},
+      {"tess/tesseract-core-relaxedsimd-lstm.wasm.js", "text/javascript; charset=utf-8"},
+      {"tess/lang/eng.traineddata.gz", "application/gzip"},
+      {"qr/qr-scanner-worker.js", "text/javascript; charset=utf-8"},
+  };
+  for (const auto& [path, type] : files) {
+    auto embedded = assets::find(path);
+    ASSERT_TRUE(embedded) << path << " is not embedded";
+    Json r = eval("main", std::string("const r = await fetch('app://localhost/") + path + "');"
+                  "const b = new Uint8Array(await r.arrayBuffer());"
+                  "return {status: r.status, type: r.headers.get('Content-Type'),"
+                  " encoding: r.headers.get('Content-Encoding'), size: b.byteLength, head: [b[0], b[1]]};");
+    EXPECT_EQ(r["status"], 200) << path;
+    EXPECT_EQ(r["type"], type) << path;
+    EXPECT_TRUE(r["encoding"].is_null()) << path;
+    EXPECT_EQ(r["size"], embedded->bytes.size()) << path;
+  }
+  Json gz = eval("main", "const b = new Uint8Array(await (await fetch('/tess/lang/eng.traineddata.gz')).arrayBuffer());"
+                         "return [b[0], b[1]];");
+  EXPECT_EQ(gz, Json::array({0x1f, 0x8b})) << "the language data arrives still compressed";
 }
 
 TEST_F(GtkScheme, AssetUrlsReadOnlyFilesInsideTheScope) {

@@ -1,6 +1,8 @@
 """Helpers of the end-to-end checks that drive the main page: command answers,
-the editor's current image, test windows, the tray menu and the pointer."""
+the editor's current image, pasting a capture, test windows, the tray menu,
+the region overlays and the pointer."""
 
+import base64
 import os
 import re
 import subprocess
@@ -25,6 +27,34 @@ img.onload = () => {
 };
 img.src = url;
 """
+
+
+# A PNG pasted into the main page the way a paste from the clipboard arrives.
+_PASTE = """
+const [b64] = arguments;
+const bin = atob(b64);
+const bytes = new Uint8Array(bin.length);
+for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
+const dt = new DataTransfer();
+dt.items.add(new File([bytes], 'capture.png', {type: 'image/png'}));
+const event = new Event('paste', {bubbles: true, cancelable: true});
+Object.defineProperty(event, 'clipboardData', {value: dt});
+window.dispatchEvent(event);
+"""
+
+# The editor's image URL once the stage draws it, if it is not `arguments[0]`.
+_SHOWN = """
+const url = document.querySelector('[data-editor-canvas]')?.dataset.imageUrl;
+const stage = (window.Konva?.stages ?? []).find((s) => s.container().closest('[data-editor-canvas]'));
+const img = stage?.findOne('.screenshot')?.image();
+return url && url !== arguments[0] && img && img.src === url && img.complete ? url : null;
+"""
+
+
+def paste_png(app, png, previous=None, timeout=15):
+    """Pastes the PNG bytes and waits until the stage draws them; answers the image's URL."""
+    app.session.execute(_PASTE, base64.b64encode(png).decode())
+    return wait_for(lambda: app.session.execute(_SHOWN, previous), timeout, what="the pasted capture on the stage")
 
 
 def ok(answer):

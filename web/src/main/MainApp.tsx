@@ -9,10 +9,12 @@ import { useEditorKeyboard } from "./neighbours/editorChrome";
 import { useShortcutSync } from "../shortcuts";
 import { GifPreviewDialog, GifRecordingController, installRecordingBridge, ScrollCaptureController } from "../recording";
 import { MainDialogs } from "../settings/MainDialogs";
+import { installOcr, OcrResultModal, QrResultModal } from "../ocr";
 import { isNativeShell } from "./shell";
 import { useCloseRequestHandling, useCloseToTraySync, usePermissionCheck, useReadySignal, useStartupPushes, useThemeSync } from "./useBoot";
 
 installRecordingBridge();
+installOcr();
 
 export function MainApp() {
   const inShell = isNativeShell();
@@ -51,6 +53,8 @@ export function MainApp() {
         <ScrollCaptureController />
         <GifPreviewDialog />
         <MainDialogs />
+        <OcrResultModal />
+        <QrResultModal />
         <ToastContainer toasts={toasts} onDismiss={removeToast} />
       </AppErrorBoundary>
     </CaptureRequestProvider>

@@ -36,6 +36,9 @@ export interface UIFields {
   isOcrModalOpen: boolean;
   ocrResult: string | null;
   ocrError: string | null;
+  ocrConfidence: number | null;
+  /** "fallback" (the page's engine) or "native". */
+  ocrEngine: string | null;
   isTranslationModalOpen: boolean;
   translationSourceText: string;
   /** The translation service's result; its shape belongs to the translation client. */
@@ -70,7 +73,7 @@ export interface UIActions {
   setAutoHidePanels: (flag: boolean) => void;
   setDrawingActive: (flag: boolean) => void;
   startOcrLoading: () => void;
-  setOcrResult: (text: string) => void;
+  setOcrResult: (text: string, confidence?: number | null, engine?: string | null) => void;
   setOcrError: (text: string) => void;
   openOcrModal: () => void;
   closeOcrModal: () => void;
@@ -113,6 +116,8 @@ export const initialUIFields: UIFields = {
   isOcrModalOpen: false,
   ocrResult: null,
   ocrError: null,
+  ocrConfidence: null,
+  ocrEngine: null,
   isTranslationModalOpen: false,
   translationSourceText: "",
   translationResult: null,
@@ -180,10 +185,11 @@ export const useUIStore = create<UIState>()(
       setAutoHidePanels: (flag) => set({ autoHidePanels: flag }),
       setDrawingActive: (flag) => set({ isDrawingActive: flag }),
       startOcrLoading: () => set({ isOcrLoading: true, ocrError: null }),
-      setOcrResult: (text) => set({ ocrResult: text, ocrError: null, isOcrLoading: false }),
-      setOcrError: (text) => set({ ocrError: text, ocrResult: null, isOcrLoading: false }),
+      setOcrResult: (text, confidence, engine) =>
+        set({ ocrResult: text, ocrConfidence: confidence ?? null, ocrEngine: engine ?? null, ocrError: null, isOcrLoading: false }),
+      setOcrError: (text) => set({ ocrError: text, ocrResult: null, ocrConfidence: null, ocrEngine: null, isOcrLoading: false }),
       openOcrModal: () => set({ isOcrModalOpen: true }),
-      closeOcrModal: () => set({ isOcrModalOpen: false, ocrResult: null, ocrError: null }),
+      closeOcrModal: () => set({ isOcrModalOpen: false, ocrResult: null, ocrError: null, ocrConfidence: null, ocrEngine: null }),
       openTranslationModal: () => set({ isTranslationModalOpen: true }),
       closeTranslationModal: () =>
         set({

@@ -9,6 +9,8 @@ vi.mock("../editor/canvas/EditorCanvas", () => ({
 }));
 // The stage's annotation slots draw with Konva too.
 vi.mock("../annotation-kit/install", () => ({ installAnnotationKit: () => undefined }));
+// So does the OCR word overlay.
+vi.mock("../ocr/OcrTextSelectionLayer", () => ({ OcrTextSelectionLayer: () => null }));
 
 // Suites that ask for the node environment have no DOM to prepare.
 if (typeof window !== "undefined") {

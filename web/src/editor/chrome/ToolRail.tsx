@@ -17,7 +17,7 @@ const ACTIVE = "bg-sky-500/20 text-sky-600 dark:text-sky-300";
 
 /** What choosing a rail entry does, in order. */
 export function chooseRailEntry(id: string): void {
-  useTextSelectionStore.getState().setEnabled(false);
+  useTextSelectionStore.getState().disableTextSelectMode();
   const a = useAnnotationStore.getState();
   const crop = useCropStore.getState();
   if (id !== "eyedropper" && a.isEyedropperActive) a.deactivateEyedropper();

@@ -12,7 +12,7 @@ import { useHistoryStore } from "../history/historyStore";
 import { useImageStore } from "../image/imageStore";
 import { logError } from "../log";
 import { editorNeighbours, useRecordingBusyStore, useTextSelectionStore } from "./neighbours";
-import { copySelectedText, toggleTextSelection } from "./textSelection";
+import { copySelectedWords, runEditorOcr, runQrScan, TOOLBAR_COPY, TOOLBAR_TEXT_SELECT, toggleTextSelect } from "../../ocr/editorActions";
 
 export type CaptureKind = "screen" | "region" | "window" | "gif";
 
@@ -54,9 +54,11 @@ export interface TopToolbarProps {
 export function TopToolbar({ onCapture, onCaptureFullscreen, captureError, platformWarning }: TopToolbarProps) {
   const { t } = useTranslation("toolbar");
   const ui = useUIStore();
-  const hasImage = useImageStore((s) => s.imageUrl !== null);
-  const textSelect = useTextSelectionStore((s) => s.enabled);
-  const selectedText = useTextSelectionStore((s) => s.selectedText);
+  const imageUrl = useImageStore((s) => s.imageUrl);
+  const hasImage = imageUrl !== null;
+  const textSelect = useTextSelectionStore((s) => s.isTextSelectMode);
+  const scanningWords = useTextSelectionStore((s) => s.isScanning);
+  const selectedText = useTextSelectionStore((s) => (s.selectedWordIds.size > 0 ? s.getSelectedText() : ""));
   const [fullBusy, setFullBusy] = useState(false);
   const [scanningQr, setScanningQr] = useState(false);
   const markup = useClipboardImageCapability().supported;
@@ -68,16 +70,9 @@ export function TopToolbar({ onCapture, onCaptureFullscreen, captureError, platf
       .finally(() => setFullBusy(false));
   };
   const scanQr = async () => {
+    if (!imageUrl || scanningQr) return;
     setScanningQr(true);
-    try {
-      const text = await editorNeighbours().scanQr();
-      if (text) useUIStore.getState().openQrModal(text);
-      else toast.info(t("noQrCode"), t("noQrCodeFoundInImage"));
-    } catch (e) {
-      toast.error(t("scanFailed"), e instanceof Error && e.message ? e.message : t("failedToScanImageForQrCode"));
-    } finally {
-      setScanningQr(false);
-    }
+    await runQrScan(imageUrl, t).finally(() => setScanningQr(false));
   };
   const pin = () =>
     editorNeighbours()
@@ -89,18 +84,6 @@ export function TopToolbar({ onCapture, onCaptureFullscreen, captureError, platf
   const clear = () => {
     useImageStore.getState().clearCanvas();
     useAnnotationStore.getState().clearAnnotations();
-    useTextSelectionStore.getState().clear();
-  };
-  const ocr = async () => {
-    ui.startOcrLoading();
-    try {
-      const r = await editorNeighbours().scanText();
-      if (r.error || r.text === undefined) useUIStore.getState().setOcrError(r.error || t("ocrScanFailed"));
-      else useUIStore.getState().setOcrResult(r.text);
-    } catch (e) {
-      useUIStore.getState().setOcrError(e instanceof Error && e.message ? e.message : t("ocrScanFailed"));
-    }
-    useUIStore.getState().openOcrModal();
   };
 
   return (
@@ -123,8 +106,8 @@ export function TopToolbar({ onCapture, onCaptureFullscreen, captureError, platf
       {hasImage && (
         <>
           <span className="mx-1 h-5 w-px bg-black/10 dark:bg-white/10" />
-          <button type="button" className={BUTTON} disabled={scanningQr} title={t("scanQrCodeInImage")} onClick={() => void scanQr()}>
-            {scanningQr ? t("scanning") : t("scanQrCode")}
+          <button type="button" className={BUTTON} disabled={scanningQr} title={t("scanQrCodeInImage")} data-action="qr" onClick={() => void scanQr()}>
+            {scanningQr ? t("scanning") : t("qr")}
           </button>
           <button type="button" className={BUTTON} title={t("pinCurrentScreenshotShortcut")} onClick={() => void pin()}>
             {t("pin")}
@@ -150,14 +133,30 @@ export function TopToolbar({ onCapture, onCaptureFullscreen, captureError, platf
       {captureError && <span className="truncate text-xs text-red-600">{captureError}</span>}
       {platformWarning && <span className="truncate text-xs text-amber-600">{platformWarning}</span>}
       <div className="flex-1" />
-      <button type="button" className={BUTTON} disabled={!hasImage || ui.isOcrLoading} title={t("extractTextFromImageOcr")} onClick={() => void ocr()}>
+      <button
+        type="button"
+        className={BUTTON}
+        disabled={!hasImage || ui.isOcrLoading}
+        title={t("extractTextFromImageOcr")}
+        data-action="ocr"
+        onClick={() => imageUrl && void runEditorOcr(imageUrl, t)}
+      >
+        {ui.isOcrLoading && <span className="h-3.5 w-3.5 animate-spin rounded-full border-2 border-current border-t-transparent" aria-hidden="true" />}
         {t("extractTextOcr")}
       </button>
-      <button type="button" className={classNames(BUTTON, textSelect && ON)} aria-pressed={textSelect} title={t("toggleTextSelectionModeShortcut")} onClick={() => void toggleTextSelection(t, hasImage)}>
+      <button
+        type="button"
+        className={classNames(BUTTON, textSelect && ON)}
+        aria-pressed={textSelect}
+        disabled={!hasImage || scanningWords}
+        title={t("toggleTextSelectionModeShortcut")}
+        data-action="text-select"
+        onClick={() => void toggleTextSelect(imageUrl, t, TOOLBAR_TEXT_SELECT)}
+      >
         {t("textSelectModeShortcut")}
       </button>
       {textSelect && selectedText && (
-        <button type="button" className={BUTTON} onClick={() => void copySelectedText(t, { ok: t("selectedTextCopiedToClipboard"), failed: t("failedToCopyTextToClipboard") })}>
+        <button type="button" className={BUTTON} data-action="copy-selected-text" onClick={() => void copySelectedWords(t, TOOLBAR_COPY, true)}>
           {t("copySelectedText")}
         </button>
       )}

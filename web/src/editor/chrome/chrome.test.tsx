@@ -18,11 +18,11 @@ describe("tool rail choices", () => {
   });
 
   it("turns text selection and the eyedropper off, and cancels a crop for a drawing tool", () => {
-    useTextSelectionStore.setState({ enabled: true });
+    useTextSelectionStore.setState({ isTextSelectMode: true });
     useAnnotationStore.getState().activateEyedropper();
     useCropStore.getState().startCrop();
     chooseRailEntry("arrow");
-    expect(useTextSelectionStore.getState().enabled).toBe(false);
+    expect(useTextSelectionStore.getState().isTextSelectMode).toBe(false);
     expect(useAnnotationStore.getState().isEyedropperActive).toBe(false);
     expect(useCropStore.getState().isCropping).toBe(false);
     expect(useAnnotationStore.getState().currentTool).toBe("arrow");

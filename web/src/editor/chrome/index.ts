@@ -13,7 +13,7 @@ export { useEditorShortcuts } from "./useEditorShortcuts";
 export { FONT_OPTIONS, TEXT_EFFECT_PRESETS } from "./textOptions";
 export { editorNeighbours, installEditorNeighbours, useTextSelectionStore, useRecordingBusyStore, type EditorNeighbours } from "./neighbours";
 
-const useTextSelectMode = () => useTextSelectionStore((s) => s.enabled);
+const useTextSelectMode = () => useTextSelectionStore((s) => s.isTextSelectMode);
 
 /** Lets the stage follow the word-selection mode. */
 export function installEditorChrome(): void {

@@ -12,7 +12,7 @@ import { defaultCropRect } from "../canvas/cropGeometry";
 import { editorExportActions } from "../exportActions";
 import { useImageStore } from "../image/imageStore";
 import { useTextSelectionStore } from "./neighbours";
-import { copySelectedText, toggleTextSelection } from "./textSelection";
+import { copySelectedWords, KEYBOARD_COPY, KEYBOARD_TEXT_SELECT, toggleTextSelect } from "../../ocr/editorActions";
 
 function inTextField(target: EventTarget | null): boolean {
   const el = target as HTMLElement | null;
@@ -29,8 +29,8 @@ function readState() {
     tool: a.currentTool,
     eyedropper: a.isEyedropperActive,
     hotkeys: useSettingsStore.getState().hotkeys,
-    textSelection: text.enabled,
-    hasSelectedText: text.selectedText.length > 0,
+    textSelection: text.isTextSelectMode,
+    hasSelectedText: text.selectedWordIds.size > 0 && text.getSelectedText().length > 0,
     selectedId: a.selectedId && a.annotations.some((x) => x.id === a.selectedId) ? a.selectedId : null,
     annotationClipboard: a.clipboardAnnotations.length > 0,
     hasImage: image.imageUrl !== null,
@@ -67,7 +67,7 @@ export function useEditorShortcuts(): void {
           void exp.quickSave({ closeAfterSave: action.closeAfter });
           return;
         case "copySelectedText":
-          void copySelectedText(t, { ok: "Text copied to clipboard", failed: "Failed to copy text" });
+          void copySelectedWords(t, KEYBOARD_COPY, false);
           return;
         case "copyAnnotation":
           a.copySelected();
@@ -118,7 +118,7 @@ export function useEditorShortcuts(): void {
           crop.cancelCrop();
           return;
         case "textSelectionOff":
-          useTextSelectionStore.getState().setEnabled(false);
+          useTextSelectionStore.getState().disableTextSelectMode();
           return;
         case "clearSelection":
           a.setSelected(null);
@@ -129,7 +129,11 @@ export function useEditorShortcuts(): void {
           a.setTool(action.tool);
           return;
         case "toggleTextSelection":
-          void toggleTextSelection(t, useImageStore.getState().imageUrl !== null);
+          {
+            const imageUrl = useImageStore.getState().imageUrl;
+            if (imageUrl) void toggleTextSelect(imageUrl, t, KEYBOARD_TEXT_SELECT);
+            else toast.error(t("messages:textSelect"), t("messages:noImageLoaded"));
+          }
           return;
         case "toggleEyedropper":
           if (crop.isCropping) crop.cancelCrop();

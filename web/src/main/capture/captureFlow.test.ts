@@ -324,3 +324,42 @@ describe("tray requests", () => {
     expect(useUIStore.getState().isSettingsOpen).toBe(true);
   });
 });
+
+describe("the ocr and translate actions", () => {
+  const MONITORS = [
+    { id: 0, name: "DUMMY0", width: 1920, height: 1080, x: 0, y: 0, is_primary: true, scale_factor: 1 },
+    { id: 1, name: "DUMMY1", width: 1920, height: 1080, x: 1920, y: 0, is_primary: false, scale_factor: 1 },
+  ];
+
+  async function select(action: string, monitorId?: number) {
+    mock.fire(`tray-capture-${action}`);
+    await settle();
+    mock.fire("region-selected", {
+      x: 5, y: 6, width: 30, height: 20, monitorId, windowLabel: "region-overlay-1",
+      screenshotBase64: "AAAA", continuation: continuation(action),
+    });
+    await settle();
+  }
+
+  it("ocr: the recognised text goes to the clipboard and the capture is delivered", async () => {
+    const { setOcrService } = await import("../neighbours/ocr");
+    const scan = vi.fn(async () => ({ success: true, text: "Hello Quorvane", engine: "fallback" }));
+    setOcrService({ scan });
+    mock.on("plugin:clipboard-manager|write_text", () => null);
+    await select("ocr", 0);
+    expect(scan).toHaveBeenCalledWith("data:image/png;base64,AQID");
+    expect(mock.argsOf("plugin:clipboard-manager|write_text")).toEqual({ text: "Hello Quorvane" });
+    expect(acks()).toEqual(["delivered"]);
+  });
+
+  it.each([
+    ["on the second monitor the popup is placed at that monitor's origin plus the selection", 1, 1925],
+    ["without a monitor id the selection's own position is used", undefined, 5],
+  ])("translate: %s", async (_, monitorId, regionX) => {
+    mock.on("get_monitors", () => MONITORS);
+    mock.on("show_translation_popup", () => null);
+    await select("translate", monitorId);
+    expect(mock.argsOf("show_translation_popup")).toEqual({ regionX, regionY: 6, regionWidth: 30, regionHeight: 20, loading: true });
+    expect(mock.emitted.filter(([e]) => e === "translation-result")).toHaveLength(1);
+  });
+});
