@@ -18,6 +18,7 @@ TEST_PACKAGES=(
   gnome-keyring libsecret-tools
   adwaita-icon-theme scrot clang libclang-rt-14-dev webp libgif-dev ffmpeg
   fonts-wqy-microhei fonts-lohit-deva fonts-tlwg-garuda-ttf qrencode
+  tesseract-ocr tesseract-ocr-eng libtesseract-dev
 )
 
 want=("${BUILD_PACKAGES[@]}")
