@@ -126,6 +126,12 @@ class Page:
     def at(point):
         return {"type": "pointerMove", "x": int(round(point[0])), "y": int(round(point[1])), "origin": "viewport", "duration": 0}
 
+    def shot(self, name):
+        """A screenshot once two more frames have been painted."""
+        self.app.session.execute_async("const done = arguments[arguments.length - 1];"
+                                       "requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 100)));")
+        self.app.session.screenshot(os.path.join(SHOTS, name))
+
     def text(self):
         return self.js("return document.body.innerText;")
 
@@ -157,7 +163,7 @@ def check_ocr_dialog(page, paths):
     found = page.js("return document.querySelector('textarea[aria-label=\"Extracted text\"]').value;")
     assert words_of(found) == TEXT, found
     assert "Text extracted from image" in page.text()
-    page.app.session.screenshot(os.path.join(SHOTS, "ocr-dialog.png"))
+    page.shot("ocr-dialog.png")
     subprocess.run(["xclip", "-selection", "clipboard"], input=b"before", check=True, timeout=10)
     page.click('[data-action="copy-ocr-text"]')
     wait_for(lambda: words_of(clipboard(page.app.env)) == TEXT or None, 10, what="the text on the clipboard")
@@ -172,7 +178,7 @@ def check_word_selection(page):
     page.pointer([page.at(first), {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}])
     wait_for(lambda: page.js("return !!document.querySelector('[data-action=\"copy-selected-text\"]');"), 5,
              what="Copy Selected Text after a click on a word")
-    page.app.session.screenshot(os.path.join(SHOTS, "word-selected.png"))
+    page.shot("word-selected.png")
     page.click('[data-action="copy-selected-text"]')
     wait_for(lambda: clipboard(page.app.env).strip() == "Hello" or None, 10, what="the clicked word on the clipboard")
 
@@ -181,7 +187,7 @@ def check_word_selection(page):
     page.pointer([page.at(start), {"type": "pointerDown", "button": 0}] + moves + [{"type": "pointerUp", "button": 0}])
     wait_for(lambda: page.js("return !!document.querySelector('[data-action=\"copy-selected-text\"]');"), 5,
              what="Copy Selected Text after a drag")
-    page.app.session.screenshot(os.path.join(SHOTS, "words-dragged.png"))
+    page.shot("words-dragged.png")
     page.click('[data-action="copy-selected-text"]')
     wait_for(lambda: words_of(clipboard(page.app.env)) == TEXT or None, 10, what="the dragged words on the clipboard")
     page.click('[data-action="text-select"]')
@@ -223,7 +229,7 @@ def check_qr(page, paths):
     assert qr_dialog(page) == URL
     assert "QR Code Detected" in page.text()
     assert has_open_url(page), "no Open URL for a web address"
-    page.app.session.screenshot(os.path.join(SHOTS, "qr-dialog.png"))
+    page.shot("qr-dialog.png")
     close_qr(page)
 
     page.paste(paths["plain"])
@@ -247,8 +253,8 @@ def main():
     env = dict(os.environ)
     for name in ("http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"):
         env[name] = proxy
-    env.pop("no_proxy", None)
-    env.pop("NO_PROXY", None)
+    # The driver reaches the browser on the loopback, never through the proxy.
+    env["no_proxy"] = env["NO_PROXY"] = "localhost,127.0.0.1,::1"
     with tempfile.TemporaryDirectory() as folder:
         paths = render_fixtures(folder)
         with App(env=env) as app:

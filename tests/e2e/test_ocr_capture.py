@@ -14,11 +14,11 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "lib"))
 
-from app import App, clipboard, screenshot_root, wait_for  # noqa: E402
+from app import App, ROOT, clipboard, screenshot_root, wait_for  # noqa: E402
 from main_page import drag, ok, overlays, tray_click, xdotool  # noqa: E402
 from sni_watcher import SniWatcher  # noqa: E402
 
-ARTIFACTS = os.environ.get("QUORVANE_E2E_ARTIFACTS", os.path.join(os.environ["HOME"], "screenshots"))
+ARTIFACTS = os.path.join(ROOT, "build", "screenshots", "ocr")
 TEXT = "Hello Quorvane"
 # Where the text window stands: on the second monitor (DUMMY1 begins at x 1920).
 WIN_X, WIN_Y, WIN_W, WIN_H = 2100, 300, 640, 160
