@@ -7,7 +7,7 @@ import { ocrEngineFiles } from "./scripts/ocrEngineFiles";
 // One HTML entry per page. The kit gallery is a test fixture: it is only
 // built when QUORVANE_GALLERY=1 (the screenshot script sets it), never into
 // the shipped dist.
-const pages = ["index", "overlay", "quick-markup", "countdown", "pin", "thumbnail", "scrolling-toolbar", "recording-toolbar", "recording-border"];
+const pages = ["index", "overlay", "quick-markup", "countdown", "pin", "thumbnail", "scrolling-toolbar", "recording-toolbar", "recording-border", "translation-popup"];
 const withGallery = process.env.QUORVANE_GALLERY === "1";
 
 export default defineConfig({

@@ -21,6 +21,8 @@
 #include "screenshot/window_commands.h"
 #include "secrets/secret_commands.h"
 #include "shortcuts/shortcut_commands.h"
+#include "translation/popup_commands.h"
+#include "translation/translation_commands.h"
 #include "tray/tray_commands.h"
 #include "upload/upload_commands.h"
 
@@ -141,6 +143,14 @@ constexpr CommandRow kTable[] = {
     {"set_printscreen_enabled", Mode::Sync, shortcuts::set_printscreen_enabled_arm},
     {"set_start_minimized", Mode::Blocking, set_start_minimized_arm},
     {"update_shortcuts", Mode::Sync, shortcuts::update_shortcuts_arm},
+
+    // translation: each call builds its own client (which loads the CA store)
+    // and is answered from the network thread
+    {"close_translation_popup", Mode::Sync, translation::close_translation_popup_arm},
+    {"detect_language", Mode::Async, translation::detect_language_arm},
+    {"show_translation_popup", Mode::Sync, translation::show_translation_popup_arm},
+    {"test_ai_connection", Mode::Blocking, translation::test_ai_connection_arm},
+    {"translate_text", Mode::Blocking, translation::translate_text_arm},
 
     // tray
     {"update_tray_language", Mode::Sync, tray::update_tray_language_arm},

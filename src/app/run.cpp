@@ -28,6 +28,8 @@
 #include "screenshot/screen_access.h"
 #include "shell/gtk/gtk_backend.h"
 #include "app/upload_wiring.h"
+#include "net/http_client.h"
+#include "translation/translation_commands.h"
 #include "app/identity.h"
 #include "shell/gtk/web_context.h"
 #include "updater/release_config.h"
@@ -104,6 +106,8 @@ void run(int argc, char** argv) {
     (void)append_support_trace_event(event, detail);
   });
   upload::set_upload_services(process_upload_services());
+  translation::set_translation_services(std::make_shared<translation::TranslationContext>(
+      translation::TranslationContext{net::curl_transport(), translation::TranslationConfig::from_environment()}));
   assemble(builder);
 
   shell::AppConfig config = create_context();

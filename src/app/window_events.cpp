@@ -25,6 +25,18 @@ void forget_pin(shell::App& app, const std::string& label) {
   std::erase(pins->order, label);
 }
 
+// Within the rounding of a physical pixel.
+bool near(double a, double b) { return a > b - 1.0 && a < b + 1.0; }
+
+// Whether a size is the one the popup was opened with, as the window's own
+// limits let it be.
+bool placed_size_of(shell::LogicalSize size, shell::LogicalSize placed) {
+  auto limited = [](double v, double low, double high) { return std::max(low, std::min(high, v)); };
+  return (near(size.width, placed.width) || near(size.width, limited(placed.width, kPopupMinSize.width, kPopupMaxSize.width))) &&
+         (near(size.height, placed.height) ||
+          near(size.height, limited(placed.height, kPopupMinSize.height, kPopupMaxSize.height)));
+}
+
 void remember_popup_geometry(shell::App& app, const std::string& label, const shell::WindowEvent& event) {
   auto popup = app.state<TranslationPopupState>();
   if (!popup) return;
@@ -36,9 +48,12 @@ void remember_popup_geometry(shell::App& app, const std::string& label, const sh
   auto guard = popup->mutex.lock();
   if (guard.was_poisoned()) return;
   if (event.kind == shell::WindowEvent::Kind::Moved) {
-    popup->position = shell::LogicalPosition{event.position.x / scale, event.position.y / scale};
+    shell::LogicalPosition at{event.position.x / scale, event.position.y / scale};
+    if (!popup->placed_position || !near(at.x, popup->placed_position->x) || !near(at.y, popup->placed_position->y))
+      popup->position = at;
   } else {
-    popup->size = shell::LogicalSize{event.size.width / scale, event.size.height / scale};
+    shell::LogicalSize size{event.size.width / scale, event.size.height / scale};
+    if (!popup->placed_size || !placed_size_of(size, *popup->placed_size)) popup->size = size;
   }
 }
 

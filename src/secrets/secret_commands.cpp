@@ -1,6 +1,8 @@
 #include "secrets/secret_commands.h"
 
+#include <array>
 #include <functional>
+#include <string_view>
 
 #include "command/command.h"
 #include "platform/secret_store.h"
@@ -9,13 +11,18 @@ namespace qv::secrets {
 namespace {
 
 inline constexpr const char* kMainWindow = "main";
+inline constexpr const char* kPopupWindow = "translation-popup";
+constexpr std::array<std::string_view, 8> kAiPresets = {"openai",   "groq",   "together", "openrouter",
+                                                        "deepseek", "ollama", "lmstudio", "custom"};
 
-// Answers a refusal and returns false unless the page of "main" sent it.
-bool from_main(shell::Request& request) {
+// Answers a refusal and returns false unless the page of "main" sent it (or
+// that of the translation popup, when it may).
+bool from_main(shell::Request& request, bool or_popup = false) {
   command::Args args(request);
   auto caller = args.caller_window();
-  if (caller.ok() && *caller == kMainWindow) return true;
-  command::answer_text_error(request, "command " + request.command + " is only available to the main window");
+  if (caller.ok() && (*caller == kMainWindow || (or_popup && *caller == kPopupWindow))) return true;
+  command::answer_text_error(request, "command " + request.command + " is only available to the main window" +
+                                          (or_popup ? " and the translation popup" : ""));
   return false;
 }
 
@@ -63,8 +70,48 @@ void remove_secret(shell::Request& request, const SecretSlot& slot) {
   });
 }
 
-void save_ai_api_key_arm(shell::Request& request) { save_secret(request, kAiApiKey); }
-void read_ai_api_key_arm(shell::Request& request) { read_secret(request, kAiApiKey); }
-void delete_ai_api_key_arm(shell::Request& request) { remove_secret(request, kAiApiKey); }
+std::string ai_key_account(const std::string& preset) {
+  bool known = false;
+  for (auto p : kAiPresets) known = known || p == preset;
+  return std::string(kLegacyAiKeyAccount) + ":" + (known ? preset : std::string("custom"));
+}
+
+void save_ai_api_key_arm(shell::Request& request) {
+  if (!from_main(request)) return;
+  command::Args args(request);
+  QV_ARG(preset, args.get<std::string>("preset"));
+  std::string account = ai_key_account(preset);
+  save_secret(request, SecretSlot{account.c_str(), kAiKeyLabel, "apiKey"});
+}
+
+void read_ai_api_key_arm(shell::Request& request) {
+  if (!from_main(request, /*or_popup=*/true)) return;
+  command::Args args(request);
+  QV_ARG(preset, args.get<std::string>("preset"));
+  bool main = args.caller_window().ok() && *args.caller_window() == kMainWindow;
+  with_store(request, [account = ai_key_account(preset), main](shell::Request& r, platform::SecretStore& store) {
+    auto value = store.read(account);
+    if (!value.ok()) return command::answer_text_error(r, value.error());
+    // A key kept before keys were per preset belongs to the preset the
+    // settings hold now, which is the one asked for at start: it moves there.
+    if (!*value && main) {
+      auto legacy = store.read(kLegacyAiKeyAccount);
+      if (legacy.ok() && *legacy && store.save(account, kAiKeyLabel, **legacy).ok()) {
+        (void)store.remove(kLegacyAiKeyAccount);
+        value = std::move(legacy);
+      }
+    }
+    if (!*value) return r.responder.resolve(nullptr);
+    r.responder.resolve(Json(**value));
+  });
+}
+
+void delete_ai_api_key_arm(shell::Request& request) {
+  if (!from_main(request)) return;
+  command::Args args(request);
+  QV_ARG(preset, args.get<std::string>("preset"));
+  std::string account = ai_key_account(preset);
+  remove_secret(request, SecretSlot{account.c_str(), kAiKeyLabel, "apiKey"});
+}
 
 }  // namespace qv::secrets

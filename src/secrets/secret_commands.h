@@ -30,9 +30,15 @@ void read_secret(shell::Request& request, const SecretSlot& slot);
 // {} -> null; also when none was stored.
 void remove_secret(shell::Request& request, const SecretSlot& slot);
 
-inline constexpr SecretSlot kAiApiKey{"ai-api-key", "Quorvane AI translation API key", "apiKey"};
+// The chat-completions API keys of the translation settings: one item per
+// AI preset (argument `preset`; a preset we do not know is "custom"), so a
+// key typed for one service is never sent to another. The translation popup
+// may read them too, for its own translations.
+inline constexpr const char* kAiKeyLabel = "Quorvane AI translation API key";
+// Where a single key was kept before there was one per preset.
+inline constexpr const char* kLegacyAiKeyAccount = "ai-api-key";
+std::string ai_key_account(const std::string& preset);
 
-// The chat-completions API key of the translation settings.
 void save_ai_api_key_arm(shell::Request& request);
 void read_ai_api_key_arm(shell::Request& request);
 void delete_ai_api_key_arm(shell::Request& request);

@@ -25,6 +25,7 @@ struct WindowOptions {
   bool center = false;
   LogicalSize size{800, 600};
   std::optional<LogicalSize> min_size;
+  std::optional<LogicalSize> max_size;
   bool decorations = true;
   bool shadow = true;
   bool resizable = true;

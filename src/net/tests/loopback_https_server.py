@@ -22,6 +22,13 @@ answers is chosen by the request path:
   /redirect-ok            redirects to /ok
   /files/<name>           200 with the file <name> of $QV_LOOPBACK_FILES
   /trickle/<n>            announces n bytes, sends 1000 and stalls for 30 s
+  /to-localhost/<path>    307 to the same port under the name localhost
+  /translate_a/single     a translate endpoint steered by its q parameter:
+                          "html", "status-<code>", "stall", "big", "array",
+                          else {"sentences": [{"trans": "<tl>:<q>"}], "src": "en"}
+
+Steps of /seq also take "chat": 200 with a chat-completions answer "Hola".
+The same routes are served over plain http on "plain_port".
 """
 import base64
 import http.server
@@ -34,6 +41,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 
 JSON_BODIES = {
     "extra": b'{"success": true, "data": {"url": "u", "delete_url": "d"}, "status": 200}',
@@ -43,7 +51,9 @@ JSON_BODIES = {
     "no-delete": b'{"success": true, "data": {"url": "u"}}',
     "html": b"<html><body>hello</body></html>",
     "trailing": b'{"success": true, "data": {"url": "u", "delete_url": "d"}} x',
+    "chat-null": b'{"choices": [{"message": {"role": "assistant", "content": null}}]}',
 }
+CHAT_BODY = b'{"id": "c1", "choices": [{"index": 0, "message": {"role": "assistant", "content": "Hola"}}]}'
 OK_BODY = b'{"data": {"url": "https://i.example/a.png", "delete_url": "https://example/del/a"}, "success": true}'
 
 lock = threading.Lock()
@@ -122,6 +132,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def step(self, token):
         if token == "ok":
             self.send(200, OK_BODY)
+        elif token == "chat":
+            self.send(200, CHAT_BODY)
         elif token == "stall":
             time.sleep(30)
             self.send(200, OK_BODY)
@@ -186,6 +198,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send(400, b"caf\xe9", "text/plain; charset=ISO-8859-1")
         elif head == "badutf8":
             self.send(400, b"a\xffb", "text/plain")
+        elif head == "to-localhost":
+            scheme = "https" if isinstance(self.connection, ssl.SSLSocket) else "http"
+            rest = "/".join(parts[1:])
+            self.send(307, b"", extra={"Location": "%s://localhost:%d/%s" % (scheme, self.server.server_port, rest)})
+        elif head == "translate_a":
+            self.translate_endpoint()
         elif head == "loop":
             self.send(302, b"", extra={"Location": "/loop"})
         elif head == "to-http":
@@ -194,6 +212,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send(302, b"", extra={"Location": "/ok/after-redirect"})
         else:
             self.send(404, b"no such test route", "text/plain")
+
+
+    def translate_endpoint(self):
+        query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query, keep_blank_values=True)
+        q = query.get("q", [""])[0]
+        tl = query.get("tl", [""])[0]
+        if q == "html":
+            self.send(200, b"<html><body>busy</body></html>", "text/html")
+        elif q.startswith("status-"):
+            self.step(q[len("status-"):])
+        elif q == "stall":
+            self.step("stall")
+        elif q == "big":
+            self.send(200, b" " * (9 * 1024 * 1024))
+        elif q == "array":
+            self.send(200, json.dumps([[["Bon", "Good"], ["jour", "day"]], ["en"]]).encode())
+        else:
+            self.send(200, json.dumps({"sentences": [{"trans": tl + ":" + q}], "src": "en"}).encode())
 
 
 class Server(http.server.ThreadingHTTPServer):
@@ -209,7 +245,10 @@ def main():
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(crt, key)
     server.socket = context.wrap_socket(server.socket, server_side=True)
-    log({"port": server.server_port, "ca": ca_crt, "other_ca": other_crt, "dir": directory})
+    plain = Server(("127.0.0.1", 0), Handler)
+    threading.Thread(target=plain.serve_forever, daemon=True).start()
+    log({"port": server.server_port, "plain_port": plain.server_port, "ca": ca_crt, "other_ca": other_crt,
+         "dir": directory})
     # A "sync" line on stdin is answered by a {"sync": true} line on stdout,
     # after every request logged before it. Ends with its parent: stdin
     # closes when the test process goes.

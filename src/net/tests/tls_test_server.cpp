@@ -85,6 +85,7 @@ Status LoopbackHttpsServer::start() {
   Json first = Json::parse(line, nullptr, false);
   if (!first.is_object() || !first.contains("port")) return Err_text("unexpected first line: " + line);
   port_ = first["port"].get<int>();
+  plain_port_ = first.value("plain_port", 0);
   ca_ = first["ca"].get<std::string>();
   other_ca_ = first["other_ca"].get<std::string>();
   reader_ = std::thread([this, carry]() mutable {
@@ -109,6 +110,10 @@ Status LoopbackHttpsServer::start() {
 
 std::string LoopbackHttpsServer::url(const std::string& path) const {
   return "https://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+std::string LoopbackHttpsServer::plain_url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(plain_port_) + path;
 }
 
 std::vector<Json> LoopbackHttpsServer::requests() const {

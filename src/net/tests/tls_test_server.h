@@ -24,9 +24,12 @@ class LoopbackHttpsServer {
   Status start();
 
   int port() const { return port_; }
+  // The same routes over plain http.
+  int plain_port() const { return plain_port_; }
   const std::string& ca_file() const { return ca_; }
   const std::string& other_ca_file() const { return other_ca_; }
   std::string url(const std::string& path) const;
+  std::string plain_url(const std::string& path) const;
 
   // Every request the server has logged so far: {method, path, time,
   // headers, length, body}. The server logs a request before it answers, so
@@ -42,6 +45,7 @@ class LoopbackHttpsServer {
   int stdin_fd_ = -1;
   int stdout_fd_ = -1;
   int port_ = 0;
+  int plain_port_ = 0;
   std::string ca_;
   std::string other_ca_;
   std::thread reader_;

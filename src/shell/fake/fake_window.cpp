@@ -1,5 +1,6 @@
 #include "shell/fake/fake_window.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "shell/fake/fake_app.h"
@@ -17,10 +18,7 @@ FakeWindow::FakeWindow(std::weak_ptr<FakeApp> app, WindowOptions options, uint64
   page_ = std::make_shared<FakePage>(app, options_.label);
   state_.title = options_.title;
   state_.size = options_.size;
-  if (options_.min_size) {
-    state_.size.width = std::max(state_.size.width, options_.min_size->width);
-    state_.size.height = std::max(state_.size.height, options_.min_size->height);
-  }
+  state_.size = clamp_size(state_.size);
   if (options_.center || !options_.position) {
     state_.position = {std::max(0.0, (kScreenWidth - state_.size.width) / 2),
                        std::max(0.0, (kScreenHeight - state_.size.height) / 2)};
@@ -30,6 +28,18 @@ FakeWindow::FakeWindow(std::weak_ptr<FakeApp> app, WindowOptions options, uint64
   state_.visible = options_.visible;
   state_.always_on_top = options_.always_on_top;
   state_.scale_factor = scale;
+}
+
+LogicalSize FakeWindow::clamp_size(LogicalSize size) const {
+  if (options_.max_size) {
+    size.width = std::min(size.width, options_.max_size->width);
+    size.height = std::min(size.height, options_.max_size->height);
+  }
+  if (options_.min_size) {
+    size.width = std::max(size.width, options_.min_size->width);
+    size.height = std::max(size.height, options_.min_size->height);
+  }
+  return size;
 }
 
 Status FakeWindow::check_alive() const {
@@ -122,10 +132,7 @@ Status FakeWindow::set_size(LogicalSize size) {
   PhysicalSize physical;
   {
     QV_FAKE_LOCKED_OR_FAIL;
-    if (options_.min_size) {
-      size.width = std::max(size.width, options_.min_size->width);
-      size.height = std::max(size.height, options_.min_size->height);
-    }
+    size = clamp_size(size);
     state_.size = size;
     physical = {static_cast<uint32_t>(std::lround(size.width * state_.scale_factor)),
                 static_cast<uint32_t>(std::lround(size.height * state_.scale_factor))};

@@ -71,6 +71,8 @@ class FakeWindow final : public Window, public std::enable_shared_from_this<Fake
 
  private:
   Status check_alive() const;
+  // The size the window takes for a requested one: its maximum, then its minimum.
+  LogicalSize clamp_size(LogicalSize size) const;
 
   std::weak_ptr<FakeApp> app_;
   const WindowOptions options_;

@@ -40,11 +40,20 @@ void GtkShellWindow::build(const std::string& url, bool automation) {
   gtk_window_set_title(win, o.title.c_str());
   gtk_window_set_default_size(win, std::max(1, int(std::lround(o.size.width))),
                               std::max(1, int(std::lround(o.size.height))));
-  if (o.min_size) {
+  if (o.min_size || o.max_size) {
     GdkGeometry hints{};
-    hints.min_width = int(std::lround(o.min_size->width));
-    hints.min_height = int(std::lround(o.min_size->height));
-    gtk_window_set_geometry_hints(win, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    int mask = 0;
+    if (o.min_size) {
+      hints.min_width = int(std::lround(o.min_size->width));
+      hints.min_height = int(std::lround(o.min_size->height));
+      mask |= GDK_HINT_MIN_SIZE;
+    }
+    if (o.max_size) {
+      hints.max_width = int(std::lround(o.max_size->width));
+      hints.max_height = int(std::lround(o.max_size->height));
+      mask |= GDK_HINT_MAX_SIZE;
+    }
+    gtk_window_set_geometry_hints(win, nullptr, &hints, GdkWindowHints(mask));
   }
   gtk_window_set_resizable(win, o.resizable);
   gtk_window_set_decorated(win, o.decorations);

@@ -8,6 +8,7 @@ import { EditorLayout } from "./layout/EditorLayout";
 import { useEditorKeyboard } from "./neighbours/editorChrome";
 import { useShortcutSync } from "../shortcuts";
 import { GifPreviewDialog, GifRecordingController, installRecordingBridge, ScrollCaptureController } from "../recording";
+import { installTranslation, TranslationModal } from "../translation";
 import { MainDialogs } from "../settings/MainDialogs";
 import { installOcr, OcrResultModal, QrResultModal } from "../ocr";
 import { isNativeShell } from "./shell";
@@ -15,6 +16,7 @@ import { useCloseRequestHandling, useCloseToTraySync, usePermissionCheck, useRea
 
 installRecordingBridge();
 installOcr();
+installTranslation();
 
 export function MainApp() {
   const inShell = isNativeShell();
@@ -55,6 +57,7 @@ export function MainApp() {
         <MainDialogs />
         <OcrResultModal />
         <QrResultModal />
+        <TranslationModal />
         <ToastContainer toasts={toasts} onDismiss={removeToast} />
       </AppErrorBoundary>
     </CaptureRequestProvider>

@@ -32,9 +32,9 @@ function recordingCore(overrides: Partial<SettingsCore> = {}) {
     updateTrayShortcuts: async (h) => void calls.push(["update_tray_shortcuts", h]),
     setPrintScreenEnabled: async (on) => void calls.push(["set_printscreen_enabled", on]),
     setStartMinimized: async (on) => void calls.push(["set_start_minimized", on]),
-    saveApiKey: async (key) => void calls.push(["save_api_key", key]),
-    readApiKey: async () => (calls.push(["read_api_key", null]), null),
-    deleteApiKey: async () => void calls.push(["delete_api_key", null]),
+    saveApiKey: async (key, preset) => void calls.push(["save_api_key", `${preset}:${key}`]),
+    readApiKey: async (preset) => (calls.push(["read_api_key", preset]), null),
+    deleteApiKey: async (preset) => void calls.push(["delete_api_key", preset]),
     reportApiKeyFailure: (e) => void calls.push(["report_api_key_failure", e]),
     ...overrides,
   };
@@ -188,7 +188,7 @@ describe("API key", () => {
     const core = recordingCore();
     const { store, mem } = load(v15, core);
     expect(store.getState().aiProvider.apiKey).toBe("gsk-legacy");
-    expect(core.calls).toContainEqual(["save_api_key", "gsk-legacy"]);
+    expect(core.calls).toContainEqual(["save_api_key", "groq:gsk-legacy"]);
     expect(core.names()).not.toContain("read_api_key");
     expect(mem.stored().state.aiProvider.apiKey).toBe("");
   });
@@ -211,10 +211,39 @@ describe("API key", () => {
     store.getState().setAiProvider({ model: "gpt-4.1" });
     store.getState().setAiProvider({ apiKey: "" });
     expect(core.calls.filter(([n]) => n.endsWith("api_key"))).toEqual([
-      ["read_api_key", null],
-      ["save_api_key", "sk-new"],
-      ["delete_api_key", null],
+      ["read_api_key", "openai"],
+      ["save_api_key", "openai:sk-new"],
+      ["delete_api_key", "openai"],
     ]);
+  });
+
+  it("shows each preset's own key and saves a typed key under its preset", async () => {
+    const keys: Record<string, string> = { groq: "gsk-1", lmstudio: "lm-2" };
+    const core = recordingCore({ readApiKey: async (preset) => keys[preset] ?? null });
+    const { store } = load(undefined, core);
+    await flush();
+    expect(store.getState().aiProvider.apiKey).toBe("");
+    store.getState().setAiProvider({ preset: "groq", baseUrl: "https://api.groq.com/openai/v1", model: "llama" });
+    expect(store.getState().aiProvider.apiKey).toBe("");
+    await flush();
+    expect(store.getState().aiProvider).toMatchObject({ preset: "groq", apiKey: "gsk-1", model: "llama" });
+    store.getState().setAiProvider({ preset: "custom", baseUrl: "", model: "" });
+    await flush();
+    expect(store.getState().aiProvider.apiKey).toBe("");
+    store.getState().setAiProvider({ apiKey: "c-3" });
+    expect(core.calls).toContainEqual(["save_api_key", "custom:c-3"]);
+    expect(core.names()).not.toContain("delete_api_key");
+  });
+
+  it("drops a preset's key that arrives after the user moved on", async () => {
+    let answer: (key: string) => void = () => undefined;
+    const core = recordingCore({ readApiKey: (preset) => (preset === "groq" ? new Promise((r) => (answer = r)) : Promise.resolve(null)) });
+    const { store } = load(undefined, core);
+    store.getState().setAiProvider({ preset: "groq" });
+    store.getState().setAiProvider({ preset: "ollama" });
+    answer("gsk-late");
+    await flush();
+    expect(store.getState().aiProvider).toMatchObject({ preset: "ollama", apiKey: "" });
   });
 
   it("tells the user when the key could not be saved and keeps it in memory", async () => {
@@ -310,9 +339,12 @@ describe("setters", () => {
     store.getState().resetToDefaults();
     expect(store.getState().theme).toBe("dark");
     expect(store.getState().hotkeys).toEqual(DEFAULT_HOTKEYS);
-    expect(core.names()).toEqual(["set_printscreen_enabled", "update_shortcuts", "update_tray_shortcuts", "set_start_minimized"]);
-    expect(core.calls[0][1]).toBe(false);
-    expect(core.calls[3][1]).toBe(false);
+    const pushes = core.calls.filter(([n]) => !n.endsWith("api_key"));
+    expect(pushes.map(([n]) => n)).toEqual(["set_printscreen_enabled", "update_shortcuts", "update_tray_shortcuts", "set_start_minimized"]);
+    expect(pushes[0][1]).toBe(false);
+    expect(pushes[3][1]).toBe(false);
+    // Keys of every preset go, or they would come back at the next start.
+    expect(core.calls.filter(([n]) => n === "delete_api_key")).toHaveLength(8);
   });
 
   it("warns at each change when local storage is unavailable and keeps working", () => {

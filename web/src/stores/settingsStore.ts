@@ -79,9 +79,10 @@ export interface SettingsCore {
   updateTrayShortcuts: (hotkeys: HotkeyMap) => Promise<void>;
   setPrintScreenEnabled: (enabled: boolean) => Promise<void>;
   setStartMinimized: (value: boolean) => Promise<void>;
-  saveApiKey: (key: string) => Promise<void>;
-  readApiKey: () => Promise<string | null>;
-  deleteApiKey: () => Promise<void>;
+  /** Keys are kept per AI preset, so one service's key never goes to another. */
+  saveApiKey: (key: string, preset: string) => Promise<void>;
+  readApiKey: (preset: string) => Promise<string | null>;
+  deleteApiKey: (preset: string) => Promise<void>;
   /** Tells the user that the API key could not be kept. */
   reportApiKeyFailure: (error: unknown) => void;
 }
@@ -91,9 +92,9 @@ export const nativeSettingsCore: SettingsCore = {
   updateTrayShortcuts: shortcutCommands.updateTrayShortcuts,
   setPrintScreenEnabled: shortcutCommands.setPrintScreenEnabled,
   setStartMinimized: shortcutCommands.setStartMinimized,
-  saveApiKey: (apiKey) => invoke<void>("save_ai_api_key", { apiKey }),
-  readApiKey: () => invoke<string | null>("read_ai_api_key"),
-  deleteApiKey: () => invoke<void>("delete_ai_api_key"),
+  saveApiKey: (apiKey, preset) => invoke<void>("save_ai_api_key", { apiKey, preset }),
+  readApiKey: (preset) => invoke<string | null>("read_ai_api_key", { preset }),
+  deleteApiKey: (preset) => invoke<void>("delete_ai_api_key", { preset }),
   reportApiKeyFailure: (error) => toast.error(i18n.t("messages:apiKeySaveFailed"), errorText(error)),
 };
 
@@ -103,13 +104,16 @@ export interface SettingsStoreOptions {
   core?: SettingsCore;
 }
 
-function isMainWindow(): boolean {
+function windowLabel(): string | null {
   try {
-    return hasBridge() && bridge().label === "main";
+    return hasBridge() ? bridge().label : null;
   } catch {
-    return false;
+    return null;
   }
 }
+
+/** The presets whose keys a reset removes. */
+const AI_PRESET_KEYS = ["openai", "groq", "together", "openrouter", "deepseek", "ollama", "lmstudio", "custom"] as const;
 
 const log = (message: string, error: unknown) => console.error(`[Settings] ${message}`, error);
 
@@ -121,8 +125,8 @@ export function createSettingsStore(options: SettingsStoreOptions = {}): UseBoun
   const defaults = createDefaultSettings(ctx);
   const storage = settingsStorage(options.storage ?? pageLocalStorage);
 
-  const saveApiKey = (key: string) => {
-    const done = key === "" ? core.deleteApiKey() : core.saveApiKey(key);
+  const saveApiKey = (key: string, preset: string) => {
+    const done = key === "" ? core.deleteApiKey(preset) : core.saveApiKey(key, preset);
     done.catch((e) => {
       log("Failed to save the API key:", errorText(e));
       core.reportApiKeyFailure(e);
@@ -207,19 +211,25 @@ export function createSettingsStore(options: SettingsStoreOptions = {}): UseBoun
           setTranslationTargetLanguage: (code) => set({ translationTargetLanguage: code }),
           setTranslationProvider: (value) => set({ translationProvider: value }),
           setAiProvider: (patch) => {
-            const before = get().aiProvider.apiKey;
-            const aiProvider = { ...get().aiProvider, ...patch };
+            const before = get().aiProvider;
+            const aiProvider = { ...before, ...patch };
+            if (aiProvider.preset !== before.preset && patch.apiKey === undefined) {
+              // Another preset shows its own key, read from the credential storage.
+              aiProvider.apiKey = "";
+              set({ aiProvider });
+              readPresetKey(aiProvider.preset);
+              return;
+            }
             set({ aiProvider });
-            if (aiProvider.apiKey !== before) saveApiKey(aiProvider.apiKey);
+            if (aiProvider.apiKey !== before.apiKey) saveApiKey(aiProvider.apiKey, aiProvider.preset);
           },
           resetToDefaults: () => {
-            const before = get().aiProvider.apiKey;
             const fresh = createDefaultSettings(ctx);
             set({ ...fresh, shortcutRefusals: {} });
             core.setPrintScreenEnabled(false).catch((e) => log("Failed to set PrintScreen:", e));
             pushHotkeys(fresh.hotkeys);
             core.setStartMinimized(false).catch((e) => log("Failed to set start minimized:", e));
-            if (before !== "") saveApiKey("");
+            for (const preset of AI_PRESET_KEYS) saveApiKey("", preset);
           },
           setShortcutRefusals: (reply) => set({ shortcutRefusals: refusalsByRow(reply) }),
         };
@@ -238,9 +248,24 @@ export function createSettingsStore(options: SettingsStoreOptions = {}): UseBoun
     ),
   );
 
-  // Hydration with a synchronous storage has finished here. Only the main
-  // window may reach the credential storage.
-  if (options.core || isMainWindow()) loadApiKey(store, storage, core, log);
+  // A preset's key arrives later; it is shown only while that preset is still
+  // chosen and no key has been typed meanwhile.
+  function readPresetKey(preset: string) {
+    core
+      .readApiKey(preset)
+      .then((key) => {
+        const now = store.getState().aiProvider;
+        if (!key || now.preset !== preset || now.apiKey !== "") return;
+        storage.withoutWrites(() => store.setState((s) => ({ aiProvider: { ...s.aiProvider, apiKey: key } })));
+      })
+      .catch((e) => log("Failed to read the API key:", errorText(e)));
+  }
+
+  // Hydration with a synchronous storage has finished here. The main window
+  // keeps the key; the translation popup only reads it, for its own requests.
+  const label = windowLabel();
+  if (options.core || label === "main") loadApiKey(store, core, log, readPresetKey);
+  else if (label === "translation-popup") readPresetKey(store.getState().aiProvider.preset);
   return store;
 }
 
@@ -251,28 +276,20 @@ export function createSettingsStore(options: SettingsStoreOptions = {}): UseBoun
  */
 function loadApiKey(
   store: UseBoundStore<StoreApi<SettingsState>>,
-  storage: ReturnType<typeof settingsStorage>,
   core: SettingsCore,
   logError: (message: string, error: unknown) => void,
+  readPresetKey: (preset: string) => void,
 ): void {
-  const inRecord = store.getState().aiProvider.apiKey;
+  const { apiKey: inRecord, preset } = store.getState().aiProvider;
   if (inRecord !== "") {
-    core.saveApiKey(inRecord).catch((e) => {
+    core.saveApiKey(inRecord, preset).catch((e) => {
       logError("Failed to save the API key:", errorText(e));
       core.reportApiKeyFailure(e);
     });
     store.setState({}); // writes the record once more, now without the key
     return;
   }
-  core
-    .readApiKey()
-    .then((key) => {
-      if (!key) return;
-      storage.withoutWrites(() =>
-        store.setState((s) => ({ aiProvider: { ...s.aiProvider, apiKey: key } })),
-      );
-    })
-    .catch((e) => logError("Failed to read the API key:", errorText(e)));
+  readPresetKey(preset);
 }
 
 export const useSettingsStore = createSettingsStore();

@@ -147,26 +147,10 @@ export interface RegionSelectedPayload extends Partial<Rect> {
   continuation?: CaptureContinuation;
 }
 
-/**
- * The overlay reports its rectangle relative to its own monitor; the popup is
- * placed in desktop pixels, so the monitor's origin is added (unchanged when
- * the monitor is unknown).
- */
-export async function onDesktop(rect: Rect, monitorId: number | undefined): Promise<Rect> {
-  if (monitorId === undefined) return rect;
-  try {
-    const monitor = (await listMonitors()).find((m) => m.id === monitorId);
-    return monitor ? { ...rect, x: rect.x + monitor.x, y: rect.y + monitor.y } : rect;
-  } catch (e) {
-    logError("useHotkeys:translateFlow", e);
-    return rect;
-  }
-}
-
-export async function translateFlow(imageBase64: string, region: Rect): Promise<void> {
+export async function translateFlow(imageBase64: string, region: Rect, monitorId?: number): Promise<void> {
   try {
     const popupReady = waitForEvent("translation-popup-ready", POPUP_READY_TIMEOUT_MS);
-    await showTranslationPopup(region);
+    await showTranslationPopup(region, monitorId);
     if (!(await popupReady)) logError("useHotkeys:translationPopupReadyTimeout", "Popup init timeout");
     const scan = await ocrService.scan(`data:image/png;base64,${imageBase64}`);
     const text = scan.text?.trim();
@@ -255,7 +239,7 @@ export function createDelivery(state: ControllerState, beautifyAndCopy: Beautify
         } else if (action === "ocr") {
           await deliverOcr(crop);
         } else {
-          await translateFlow(bytesToBase64(crop), await onDesktop(rect, payload.monitorId));
+          await translateFlow(bytesToBase64(crop), rect, payload.monitorId);
         }
       } catch (e) {
         outcome = "deliveryFailed";

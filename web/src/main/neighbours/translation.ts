@@ -3,11 +3,11 @@ import { invoke } from "../../native";
 
 export interface TranslationReply {
   success: boolean;
-  translatedText?: string;
-  sourceLang?: string;
-  provider?: string;
-  error?: string;
-  errorType?: string;
+  translatedText?: string | null;
+  sourceLang?: string | null;
+  provider?: string | null;
+  error?: string | null;
+  errorType?: string | null;
 }
 
 export interface TranslationService {
@@ -36,12 +36,31 @@ export interface PopupRegion {
   height: number;
 }
 
-export function showTranslationPopup(region: PopupRegion): Promise<unknown> {
+/**
+ * Opens the popup beside a region given in physical pixels of the overlay's
+ * monitor (its top-left corner is 0,0); the core places it by desktop
+ * coordinates, so the monitor's origin is added first.
+ */
+export async function showTranslationPopup(region: PopupRegion, monitorId?: number): Promise<unknown> {
+  let { x, y } = region;
+  const present = x !== 0 || y !== 0 || region.width !== 0 || region.height !== 0;
+  if (present && monitorId !== undefined) {
+    try {
+      const monitors = await invoke<{ id: number; x: number; y: number }[]>("get_monitors");
+      const monitor = monitors.find((m) => m.id === monitorId);
+      if (monitor) {
+        x += monitor.x;
+        y += monitor.y;
+      }
+    } catch {
+      // Placed as if the monitor were at the origin: still on screen.
+    }
+  }
   return invoke("show_translation_popup", {
-    regionX: region.x,
-    regionY: region.y,
-    regionWidth: region.width,
-    regionHeight: region.height,
+    regionX: Math.round(x),
+    regionY: Math.round(y),
+    regionWidth: Math.max(0, Math.round(region.width)),
+    regionHeight: Math.max(0, Math.round(region.height)),
     loading: true,
   });
 }
