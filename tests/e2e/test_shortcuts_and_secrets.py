@@ -18,6 +18,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "lib"))
 
 from app import App, wait_for  # noqa: E402
+from secret_service import Keyring, files_containing  # noqa: E402
 
 DEFAULTS = {
     "capture": "CommandOrControl+Option+1", "captureRegion": "CommandOrControl+Option+2",
@@ -151,65 +152,26 @@ def check_printscreen(app):
     print("PrintScreen: on gives one event per press, off gives none")
 
 
-class Keyring:
-    """gnome-keyring's Secret Service on this test's session bus, unlocked with a test password."""
-
-    def __enter__(self):
-        self.proc = subprocess.Popen(
-            ["gnome-keyring-daemon", "--foreground", "--replace", "--unlock", "--components=secrets"],
-            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.proc.stdin.write(b"e2e-keyring-password")
-        self.proc.stdin.close()
-        wait_for(self.owned, 20, what="the Secret Service on the session bus")
-        return self
-
-    @staticmethod
-    def owned():
-        out = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                              "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
-                              "string:org.freedesktop.secrets"], capture_output=True, text=True).stdout
-        return "boolean true" in out
-
-    def __exit__(self, *exc):
-        self.proc.terminate()
-        self.proc.wait(10)
-        return False
-
-
-def files_containing(folder, needle):
-    found = []
-    for base, _dirs, files in os.walk(folder):
-        for name in files:
-            path = os.path.join(base, name)
-            try:
-                with open(path, "rb") as f:
-                    if needle in f.read():
-                        found.append(path)
-            except OSError:
-                pass
-    return found
-
-
 def check_api_key():
     with Keyring():
         with App() as app:
             app.switch_to_label("main")
             app.wait_loaded()
-            assert ok(app.invoke("read_ai_api_key")) is None
-            assert ok(app.invoke("save_ai_api_key", {"apiKey": API_KEY})) is None
+            assert ok(app.invoke("read_ai_api_key", {"preset": "openai"})) is None
+            assert ok(app.invoke("save_ai_api_key", {"apiKey": API_KEY, "preset": "openai"})) is None
         with App() as app:
             app.switch_to_label("main")
             app.wait_loaded()
-            assert ok(app.invoke("read_ai_api_key")) == API_KEY
+            assert ok(app.invoke("read_ai_api_key", {"preset": "openai"})) == API_KEY
             stored = app.js("return localStorage.getItem('quorvane-settings') || '';")
             assert API_KEY not in stored, stored
     with Keyring():
         with App() as app:
             app.switch_to_label("main")
             app.wait_loaded()
-            assert ok(app.invoke("read_ai_api_key")) == API_KEY, "kept by the keyring across its restart"
-            assert ok(app.invoke("delete_ai_api_key")) is None
-            assert ok(app.invoke("read_ai_api_key")) is None
+            assert ok(app.invoke("read_ai_api_key", {"preset": "openai"})) == API_KEY, "kept by the keyring across its restart"
+            assert ok(app.invoke("delete_ai_api_key", {"preset": "openai"})) is None
+            assert ok(app.invoke("read_ai_api_key", {"preset": "openai"})) is None
     leaks = files_containing(os.environ["HOME"], API_KEY.encode())
     leaks += files_containing(os.environ.get("XDG_DATA_HOME", os.environ["HOME"]), API_KEY.encode())
     assert not leaks, "the key is stored in the clear in %s" % leaks

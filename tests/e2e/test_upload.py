@@ -8,60 +8,17 @@ import base64
 import json
 import os
 import stat
-import subprocess
 import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(HERE, "lib"))
 
 from app import App, wait_for  # noqa: E402
+from loopback_host import read_requests, start_server  # noqa: E402
+from secret_service import Keyring  # noqa: E402
 
-SERVER = os.path.join(ROOT, "src", "net", "tests", "loopback_https_server.py")
 KEY = "5f4dcc3b5aa765d61d8327deb882cf99"
-
-
-class Keyring:
-    """gnome-keyring's Secret Service on this test's session bus, unlocked, holding the key."""
-
-    def __enter__(self):
-        self.proc = subprocess.Popen(
-            ["gnome-keyring-daemon", "--foreground", "--replace", "--unlock", "--components=secrets"],
-            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.proc.stdin.write(b"e2e-keyring-password")
-        self.proc.stdin.close()
-        wait_for(self.owned, 20, what="the Secret Service on the session bus")
-        store = subprocess.run(["secret-tool", "store", "--label=Quorvane image host API key", "xdg:schema",
-                                "app.quorvane.Secret", "account", "imgbb-api-key"],
-                               input=KEY.encode(), capture_output=True, timeout=30)
-        assert store.returncode == 0, store.stderr
-        return self
-
-    @staticmethod
-    def owned():
-        out = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                              "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
-                              "string:org.freedesktop.secrets"], capture_output=True, text=True).stdout
-        return "boolean true" in out
-
-    def __exit__(self, *exc):
-        self.proc.terminate()
-        self.proc.wait(10)
-        return False
-
-
-def start_server():
-    proc = subprocess.Popen([sys.executable, SERVER], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-    first = json.loads(proc.stdout.readline())
-    return proc, first
-
-
-def read_requests(proc):
-    proc.stdin.close()
-    out = proc.stdout.read().decode()
-    proc.wait(timeout=30)
-    return [json.loads(line) for line in out.splitlines() if line.strip()]
 
 
 def all_files_text(root):
@@ -78,7 +35,8 @@ def all_files_text(root):
 
 
 def main():
-    with Keyring():
+    with Keyring() as keyring:
+        keyring.store("imgbb-api-key", "Quorvane image host API key", KEY)
         run()
 
 
