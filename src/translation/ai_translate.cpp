@@ -62,7 +62,8 @@ TranslationResult transport_failure(const std::string& target, const net::Failur
 // The JSON reader's message for a text it cannot take.
 std::string json_message(const std::string& text) {
   try {
-    (void)Json::parse(text);
+    Json parsed = Json::parse(text);
+    if (!parsed.is_discarded()) return "nesting too deep or a field given twice";
   } catch (const Json::exception& e) {
     return e.what();
   }

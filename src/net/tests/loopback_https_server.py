@@ -220,6 +220,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         tl = query.get("tl", [""])[0]
         if q == "html":
             self.send(200, b"<html><body>busy</body></html>", "text/html")
+        elif q == "status-204":
+            self.send(204, b"")
         elif q.startswith("status-"):
             self.step(q[len("status-"):])
         elif q == "stall":

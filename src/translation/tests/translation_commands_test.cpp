@@ -3,6 +3,7 @@
 // connection test's reply, and the popup window's options and memory.
 #include <gtest/gtest.h>
 
+#include "app/state/translation_popup_state.h"
 #include "app/tests/app_fixture.h"
 #include "net/fake/fake_transport.h"
 #include "platform/fake/screen_fake.h"
