@@ -15,20 +15,13 @@ namespace qv::translation {
 namespace {
 
 using namespace std::chrono_literals;
-using net::testing::LoopbackHttpsServer;
 
-class Loopback : public ::testing::Test {
+class Loopback : public net::testing::LoopbackHttpsTest {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new LoopbackHttpsServer();
-    auto started = server_->start();
-    ASSERT_TRUE(started.ok()) << started.error();
+  void SetUp() override {
+    LoopbackHttpsTest::SetUp();
+    ASSERT_NE(server_->plain_port(), 0) << "the loopback server has no plain http port";
   }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-  void SetUp() override { ASSERT_NE(server_->plain_port(), 0) << "the loopback server did not start"; }
 
   TranslationContext context() {
     TranslationContext c;
@@ -60,10 +53,8 @@ class Loopback : public ::testing::Test {
     return name + std::to_string(++n);
   }
 
-  static LoopbackHttpsServer* server_;
   std::shared_ptr<net::Transport> transport_ = std::make_shared<net::CurlTransport>();
 };
-LoopbackHttpsServer* Loopback::server_ = nullptr;
 
 TEST_F(Loopback, WebQueryIsFormEncodedInOrderWithTheBrowserAgent) {
   size_t before = server_->requests().size();
