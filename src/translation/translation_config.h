@@ -17,7 +17,8 @@ namespace qv::translation {
 inline constexpr const char* kWebUserAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 "
     "Safari/537.36";
-inline constexpr const char* kAiUserAgent = "Quorvane/1.0";
+// The chat-completions path sends no agent: only its own two headers.
+inline constexpr const char* kAiUserAgent = "";
 
 struct TranslationConfig {
   // Host (and port) of the web endpoint; always reached over https.

@@ -3,13 +3,14 @@ HTTPS host standing in for the translate endpoint (a CA made for this run)
 and a plain-http chat-completions server:
 
 - show_translation_popup beside a region: the mapped geometry, the window
-  manager's states (above, skip-taskbar, sticky) and the focus left where it
+  manager's states (above, skip-taskbar, every desktop) and the focus left where it
   was; a "translation-result" of a real translation from the main page shows
   in it (screenshot); a target picked there translates again and reaches the
   main page; Escape closes it.
-- the settings dialog's Test Connection with a typed key against the
-  chat-completions server shows its line; the key went to that server, into
-  the keyring, and into no output or file of the application."""
+- the settings dialog's Test Connection against the chat-completions
+  server shows its line, with the key the keyring holds for the preset
+  chosen there; the key went to that server and into no output or file of
+  the application."""
 
 import os
 import subprocess
@@ -86,15 +87,19 @@ def check_popup(app):
         window_geometry(os.environ, xid)), 10, what="the popup mapped")
     assert (geometry["x"], geometry["y"], geometry["width"], geometry["height"]) == (30, 262, 440, 450), geometry
     state = run("xprop", "-id", str(xid), "_NET_WM_STATE", "_NET_WM_DESKTOP").stdout
-    for atom in ("_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_STICKY"):
+    for atom in ("_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR"):
         assert atom in state, state
-    assert "4294967295" in state, "on every desktop: " + state
+    # openbox shows a sticky window on every desktop without the STICKY state.
+    assert "_NET_WM_DESKTOP(CARDINAL) = 4294967295" in state, "on every desktop: " + state
     assert active_window() == before and active_window() != xid, (before, active_window(), xid)
 
     # A real translation through the loopback endpoint, shown by the popup.
-    status, result = app.invoke("translate_text", {"text": "Hello world", "targetLang": "de", "provider": "free"})
+    status, result, keys = app.session.execute_async(
+        "const [args, done] = arguments; window.__QUORVANE__.invoke('translate_text', args)"
+        ".then((v) => done(['ok', v, Object.keys(v)]), (e) => done(['error', e, []]));",
+        {"text": "Hello world", "targetLang": "de", "provider": "free"})
     assert status == "ok", result
-    assert list(result) == ["success", "translatedText", "sourceLang", "targetLang", "provider", "error", "errorType"]
+    assert keys == ["success", "translatedText", "sourceLang", "targetLang", "provider", "error", "errorType"], keys
     assert result["translatedText"] == "de:Hello world" and result["provider"] == "google", result
     app.js("window.__QUORVANE__.emit('translation-result', arguments[0]);",
            {"sourceText": "Hello world", "translatedText": result["translatedText"], "targetLang": "de",
@@ -116,7 +121,8 @@ def check_popup(app):
     assert stored == "fr", stored
 
     app.switch_to_label(POPUP)
-    app.js("document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));")
+    # Pressed after the script returns: the window goes away with its page.
+    app.js("setTimeout(() => document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true })), 100);")
     app.session.switch_to(app.labels()["main"])
     wait_for(lambda: POPUP not in app.labels(), 15, what="the popup closed")
     wait_for(lambda: xid not in client_windows(), 10, what="the popup's window gone")
@@ -141,17 +147,25 @@ def check_connection_test(app, ai_base):
     wait_for(lambda: app.js("return !!document.querySelector('[role=dialog]');"), 15, what="the settings dialog")
     assert app.js(SET_CONTROL, "Translation Provider", "ai")
     wait_for(lambda: app.js(SET_CONTROL, "Provider Preset", "custom"), 10, what="the AI settings")
+    wait_for(lambda: app.js("const l = [...document.querySelectorAll('label')].find((x) => x.textContent.trim() === "
+                            "'Base URL'); return !!l && !document.getElementById(l.htmlFor).readOnly;"),
+             10, what="an editable base URL")
     assert app.js(SET_CONTROL, "Base URL", ai_base)
     assert app.js(SET_CONTROL, "Model", "e2e-model")
-    assert app.js(SET_CONTROL, "API Key", KEY)
-    app.js("[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Test Connection').click();")
+    # The custom preset's own key, read from the keyring when it was chosen.
+    wait_for(lambda: app.js("const [n] = arguments; const l = [...document.querySelectorAll('label')]"
+                            ".find((x) => x.textContent.trim() === 'API Key');"
+                            "return !!l && document.getElementById(l.htmlFor).value.length === n;", len(KEY)),
+             10, what="the preset's key in its field")
+    button = "[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Test Connection')"
+    wait_for(lambda: app.js("const b = %s; return !!b && !b.disabled;" % button), 10, what="Test Connection enabled")
+    app.js("%s.click();" % button)
     line = wait_for(lambda: app.js(
         "const e = document.querySelector('[data-testid=\"connection-message\"]'); return e && e.textContent;"),
         20, what="the connection test's line")
     app.js("document.querySelector('[data-testid=\"connection-message\"]').scrollIntoView();")
     app.session.screenshot(os.path.join(SHOTS, "connection-test.png"))
     assert line == '✓ Connected! "Hello" → "Hola"', line
-    wait_for(lambda: Keyring.lookup("ai-api-key:custom") == KEY, 10, what="the key in the keyring")
     stored = app.js("return localStorage.getItem('quorvane-settings') || '';")
     assert KEY not in stored and '"preset":"custom"' in stored, stored
     print("connection test: " + line)
@@ -166,7 +180,8 @@ def main():
     env["no_proxy"] = env["NO_PROXY"] = "127.0.0.1,localhost"
     ai_base = "http://127.0.0.1:%d/seq/e2e/chat" % info["plain_port"]
     try:
-        with Keyring():
+        with Keyring() as keyring:
+            keyring.store("ai-api-key:custom", "Quorvane AI translation API key", KEY)
             with App(env=env, log_path=log.name) as app:
                 app.switch_to_label("main")
                 app.wait_loaded()

@@ -31,12 +31,6 @@ class Keyring:
                                "account", account], input=secret.encode(), capture_output=True, timeout=30)
         assert done.returncode == 0, done.stderr
 
-    @staticmethod
-    def lookup(account):
-        done = subprocess.run(["secret-tool", "lookup", "xdg:schema", "app.quorvane.Secret", "account", account],
-                              capture_output=True, timeout=30)
-        return done.stdout.decode() if done.returncode == 0 else None
-
     def __exit__(self, *exc):
         self.proc.terminate()
         self.proc.wait(10)

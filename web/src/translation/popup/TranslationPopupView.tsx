@@ -149,7 +149,7 @@ export function TranslationPopupView({ opaque = false }: { opaque?: boolean }) {
         <select
           id="translation-popup-target-language"
           aria-label="Target language"
-          className="rounded border border-black/10 bg-transparent px-1 py-0.5 text-xs dark:border-white/15"
+          className="appearance-none rounded border border-black/10 bg-white px-1.5 py-0.5 text-xs text-gray-900 dark:border-white/15 dark:bg-neutral-800 dark:text-gray-100"
           value={storedTarget}
           onChange={(e) => pickTarget(e.target.value)}
         >
