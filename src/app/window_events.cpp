@@ -49,11 +49,18 @@ void remember_popup_geometry(shell::App& app, const std::string& label, const sh
   if (guard.was_poisoned()) return;
   if (event.kind == shell::WindowEvent::Kind::Moved) {
     shell::LogicalPosition at{event.position.x / scale, event.position.y / scale};
-    if (!popup->placed_position || !near(at.x, popup->placed_position->x) || !near(at.y, popup->placed_position->y))
-      popup->position = at;
+    if (popup->placed_position && !popup->position_settled) {
+      popup->position_settled = near(at.x, popup->placed_position->x) && near(at.y, popup->placed_position->y);
+      return;
+    }
+    popup->position = at;
   } else {
     shell::LogicalSize size{event.size.width / scale, event.size.height / scale};
-    if (!popup->placed_size || !placed_size_of(size, *popup->placed_size)) popup->size = size;
+    if (popup->placed_size && !popup->size_settled) {
+      popup->size_settled = placed_size_of(size, *popup->placed_size);
+      return;
+    }
+    popup->size = size;
   }
 }
 

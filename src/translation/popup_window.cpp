@@ -37,6 +37,8 @@ Status show_translation_popup(shell::App& app, app::TranslationPopupState& state
     if (guard.was_poisoned()) return Err_text(kPoisonedLock);
     state.placed_position = geometry.position;
     state.placed_size = geometry.size;
+    state.position_settled = false;
+    state.size_settled = false;
   }
 
   // Without a compositor a transparent margin shows black: the page then

@@ -22,6 +22,10 @@ struct TranslationPopupState {
   std::optional<shell::LogicalSize> size;
   std::optional<shell::LogicalPosition> placed_position;
   std::optional<shell::LogicalSize> placed_size;
+  // Whether the window has reported that placement yet; what it reports
+  // before (the toolkit's first guesses) is not the user's either.
+  bool position_settled = false;
+  bool size_settled = false;
 };
 
 }  // namespace qv::app

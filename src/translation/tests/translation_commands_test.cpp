@@ -132,14 +132,19 @@ TEST_F(Commands, PopupOpensUnfocusedBesideTheRegionAndIsReplaced) {
   EXPECT_FALSE(o.decorations || o.shadow || o.focus);
   EXPECT_TRUE(o.resizable && o.visible && o.transparent && o.always_on_top && o.skip_taskbar && o.sticky && o.focusable);
 
-  // The popup's own placement is not the user's move; a later move is.
+  // What the window reports before and at its placement is not the user's
+  // move; a later move is.
+  first->user_move({0, 0});
   first->user_move({30, 262});
+  first->user_resize({1, 1});
   first->user_resize({440, 450});
   region["loading"] = nullptr;
   EXPECT_EQ(popup(region), nullptr);
   EXPECT_FALSE(first->alive());
   auto second = fake().window("translation-popup");
   EXPECT_EQ(second->options().position->x, 30);
+  second->user_move({30, 262});
+  second->user_resize({440, 450});
   second->user_move({500, 300});
   second->user_resize({1000, 100});
   region["loading"] = true;
