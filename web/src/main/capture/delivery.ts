@@ -6,7 +6,6 @@ import {
   cancelCapture,
   continuationsEqual,
   isCleanupPendingError,
-  listMonitors,
   restoreMainWindow,
   showThumbnailWindow,
   sleep,
