@@ -78,13 +78,21 @@ class Editor(Checks):
                     "document.addEventListener('mousemove', (ev) => window.__lastMove = [ev.clientX, ev.clientY], true)")
             self.window = wait_for(fixture_window, what="the fixture window")
             subprocess.run(["xdotool", "windowraise", self.window], check=True)
-            subprocess.run(["xdotool", "mousemove", "--window", self.window, "300", "300"], check=True)
-            subprocess.run(["xdotool", "mousemove", "--window", self.window, "301", "301"], check=True)
-            seen = wait_for(lambda: self.js("return window.__lastMove"), what="the pointer to reach the page")
-            self.origin = (301 - seen[0], 301 - seen[1])
+            self.origin = wait_for(self.pointer_origin, what="the pointer to reach the page where it was sent")
         subprocess.run(["xdotool", "mousemove", "--window", self.window, str(self.origin[0] + x), str(self.origin[1] + y),
                         "click", "--repeat", "2", "--delay", "60", "1"], check=True)
         self.settle()
+
+    def pointer_origin(self):
+        """Where page (0, 0) lies in the window: two real moves must both land where this origin says.
+        A stray synthetic move can be the last one seen, so one sample is not enough."""
+        seen = []
+        for x, y in ((300, 300), (341, 322)):
+            self.js("window.__lastMove = null")
+            subprocess.run(["xdotool", "mousemove", "--window", self.window, str(x), str(y)], check=True)
+            move = wait_for(lambda: self.js("return window.__lastMove"), what="a pointer move")
+            seen.append((x - move[0], y - move[1]))
+        return seen[0] if seen[0] == seen[1] else None
 
     def type(self, text):
         keys = []
