@@ -24,6 +24,7 @@ sys.path.insert(0, os.path.join(HERE, "lib"))
 from app import App, screenshot_root, wait_for, window_geometry  # noqa: E402
 from loopback_host import read_requests, start_server  # noqa: E402
 from secret_service import Keyring, files_containing  # noqa: E402
+from translation_popup import client_windows, popup_text, popup_window  # noqa: E402
 
 SHOTS = os.environ.get("QV_SCREENSHOT_DIR") or os.path.join(ROOT, "build", "screenshots", "translation")
 KEY = "sk-e2e-3c1f9a7d5b2e4c6a8f0d"
@@ -46,30 +47,9 @@ def run(*args):
     return subprocess.run(list(args), capture_output=True, text=True, timeout=30)
 
 
-def client_windows():
-    out = run("xprop", "-root", "_NET_CLIENT_LIST").stdout
-    return [int(w.strip(), 16) for w in out.split("#")[-1].split(",") if w.strip()] if "#" in out else []
-
-
 def active_window():
     out = run("xdotool", "getactivewindow").stdout.strip()
     return int(out) if out else None
-
-
-def popup_window():
-    """The managed window of the popup page: undecorated, 440 x 450."""
-    for xid in client_windows():
-        if "Quorvane Translation" in run("xprop", "-id", str(xid), "WM_NAME", "_NET_WM_NAME").stdout:
-            return xid
-    for xid in client_windows():
-        g = window_geometry(os.environ, xid)
-        if (g.get("width"), g.get("height")) == (440, 450):
-            return xid
-    return None
-
-
-def popup_text(app):
-    return app.js("const e = document.querySelector('[data-testid=\"translation-popup-text\"]'); return e && e.textContent;")
 
 
 def check_popup(app):
