@@ -4,10 +4,13 @@ on the second monitor flips through known colours every 100 ms; the GIF
 shortcut opens the overlays, a drag selects part of the window, the toolbar
 and the border stand at their places around it, the ticks move the time,
 Stop ends it and the preview shows the animation. Read back with
-ImageMagick, the GIF has the region's size, about fps x seconds frames with
-the frame rate's delay, loops forever and shows the colours in their order;
-Save writes the data URL's bytes. The time limit, Cancel and the clamps are
-driven by commands."""
+ImageMagick, the GIF has the region's size, the frames the recorder's ticks
+counted (and at most a second's more) with the frame rate's delay, loops
+forever and shows the colours in their order. From the preview: Save writes
+the data URL's bytes; Save As through the GTK chooser does too, and a
+cancelled chooser keeps the preview; Edit First Frame puts the first frame
+into the editor with the GIF export format. The time limit, Cancel and the
+clamps are driven by commands."""
 
 import base64
 import glob
@@ -22,7 +25,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "lib"))
 
 from app import App, wait_for  # noqa: E402
-from main_page import ok, select_on_overlays, window_rects, xdotool  # noqa: E402
+from main_page import editor_image, ok, select_on_overlays, window_rects, xdotool  # noqa: E402
 
 PYTHON = "/usr/bin/python3"
 ARTIFACTS = os.environ.get("QUORVANE_E2E_ARTIFACTS", os.path.join(os.environ["HOME"], "screenshots"))
@@ -66,10 +69,13 @@ def nearest(colour):
 
 
 def check_order(colours):
-    """Each frame shows the flipper's colour of its moment: the same as the last frame or a few steps on."""
+    """Each frame shows the flipper's colour of its moment: the same as the last frame or some steps on.
+    A busy machine can stall the flipper or the capture for a few flips, but a frame never shows an
+    earlier colour (a step back by one or two reads as seven or six steps on). The first frame can
+    be taken before the window repainted where the overlays were, so the order starts after it."""
     indices = [nearest(c) for c in colours]
-    for a, b in zip(indices, indices[1:]):
-        assert (b - a) % len(RGB) <= 3, ("colours out of order", indices)
+    for a, b in zip(indices[1:], indices[2:]):
+        assert (b - a) % len(RGB) <= 5, ("colours out of order", indices)
     assert len(set(indices)) >= 4, ("too few colours seen", indices)
     return indices
 
@@ -84,7 +90,8 @@ def write_gif(data_url, name):
     return path, data
 
 
-def recorded_flow(app, env):
+def record(app, env, seconds, check_chrome=False):
+    """Shortcut, drag, `seconds` of recording, Stop; answers the preview's data URL and facts and the ticks."""
     app.switch_to_label("main")
     app.record("overlay-window-ready")
     app.record("recording-tick")
@@ -92,55 +99,162 @@ def recorded_flow(app, env):
     select_on_overlays(app, REGION)
     x, y, w, h = REGION
     wait_for(lambda: "recording-toolbar" in app.labels() or None, 20, what="the recording toolbar")
-    # Toolbar centred 12 px below the region, bars 2 px outside it (desktop pixels, scale 1).
-    wanted = {(x + w // 2 - 160, y + h + 12, 320, 52), (x - 2, y - 2, w + 4, 2), (x - 2, y + h, w + 4, 2),
-              (x - 2, y, 2, h), (x + w, y, 2, h)}
-    try:
-        wait_for(lambda: wanted <= window_rects(env) or None, 10, what="toolbar and border at their places")
-    except AssertionError:
-        print("missing", sorted(wanted - window_rects(env)))
-        raise
+    if check_chrome:
+        # Toolbar centred 12 px below the region, bars 2 px outside it (desktop pixels, scale 1).
+        wanted = {(x + w // 2 - 160, y + h + 12, 320, 52), (x - 2, y - 2, w + 4, 2), (x - 2, y + h, w + 4, 2),
+                  (x - 2, y, 2, h), (x + w, y, 2, h)}
+        try:
+            wait_for(lambda: wanted <= window_rects(env) or None, 10, what="toolbar and border at their places")
+        except AssertionError:
+            print("missing", sorted(wanted - window_rects(env)))
+            raise
     app.switch_to_label("main")
-    wait_for(lambda: any(e["payload"]["elapsed_ms"] >= 2000 for e in app.recorded("recording-tick")) or None, 20,
-             what="a tick at two seconds")
-    subprocess.run(["import", "-window", "root", os.path.join(ARTIFACTS, "gif-recording.png")], env=env, check=True)
+    wait_for(lambda: any(e["payload"]["elapsed_ms"] >= seconds * 1000 for e in app.recorded("recording-tick")) or None,
+             20, what="a tick at %d seconds" % seconds)
+    if check_chrome:
+        subprocess.run(["import", "-window", "root", os.path.join(ARTIFACTS, "gif-recording.png")], env=env, check=True)
+        app.switch_to_label("recording-toolbar")
+        time_text = app.js("return document.body.innerText;")
+        shown = re.search(r"(\d+):(\d\d)", time_text)
+        assert shown and int(shown.group(1)) * 60 + int(shown.group(2)) >= seconds, time_text
     app.switch_to_label("recording-toolbar")
-    time_text = app.js("return document.body.innerText;")
-    shown = re.search(r"(\d+):(\d\d)", time_text)
-    assert shown and int(shown.group(1)) * 60 + int(shown.group(2)) >= 2, time_text
-    app.js("document.querySelector('button[title=\"Stop Recording\"]').click();")
+    # Clicked after the script returns: the toolbar may close before an answer could reach the driver.
+    app.js("setTimeout(() => document.querySelector('button[title=\"Stop Recording\"]').click(), 50);")
     app.switch_to_label("main")
     src = wait_for(lambda: app.js("const i = document.querySelector('[data-testid=\"gif-preview\"] img');"
                                   " return i && i.complete && i.naturalWidth > 0 ? i.src : null;"), 60,
                    what="the preview")
     assert "recording-toolbar" not in app.labels()
-    facts = app.js("return document.querySelector('[data-testid=\"gif-facts\"]').innerText;")
+    facts = wait_for(lambda: (lambda t: t if "×" in t else None)(
+        app.js("return document.querySelector('[data-testid=\"gif-facts\"]').innerText;")), 10, what="the facts")
+    ticks = [e["payload"] for e in app.recorded("recording-tick")]
+    return src, facts, ticks
+
+
+def check_frame_counts(count, facts, ticks, fps):
+    """What the recorder reported against the file: every frame a tick counted is in the file, and
+    at most one second's frames follow the last tick (the next frame would have sent one). The
+    preview shows a sample of the status poll, so it can only be at or below the file's count."""
+    counted = max(t["frame_count"] for t in ticks)
+    assert counted <= count <= counted + fps, (count, "frames; the last tick counted", counted)
+    m = re.search(r"(\d+) frames", facts)
+    assert m and 0 < int(m.group(1)) <= count, (facts, count)
+
+
+def preview_button(app, text):
+    app.js("[...document.querySelectorAll('[data-testid=\"gif-preview\"] button')]"
+           ".find((b) => b.textContent.trim() === arguments[0]).click();", text)
+
+
+def preview_closed(app):
+    wait_for(lambda: app.js("return !document.querySelector('[data-testid=\"gif-preview\"]');"), 10,
+             what="the preview closed")
+    wait_for(lambda: ok(app.invoke("capture_status")) is None, 10, what="session released")
+
+
+def recorded_flow(app, env):
+    src, facts, ticks = record(app, env, 2, check_chrome=True)
     app.session.screenshot(os.path.join(ARTIFACTS, "gif-preview.png"))
+    x, y, w, h = REGION
     path, data = write_gif(src, "recorded.gif")
     frames, loop, colours = gif_facts(path)
     count = len(frames)
-    assert 15 <= count <= 100, (count, "frames for the seconds recorded at 10 fps")
+    # At least the two seconds waited for, at most the 30-second limit at 10 fps.
+    assert 15 <= count <= 301, (count, "frames for the seconds recorded at 10 fps")
     assert all(f == (w, h, 10) for f in frames), frames[:3]
     assert loop == 0, loop
     indices = check_order(colours)
-    m = re.search(r"(\d+) frames", facts)
-    assert m and abs(int(m.group(1)) - count) <= 3, (facts, count)
+    check_frame_counts(count, facts, ticks, 10)
     assert "%d × %d" % (w, h) in facts, facts
     print("recorded: %d frames of %dx%d at delay 10, loop 0, colours in order %s" % (count, w, h, indices[:12]))
 
     # Save writes the GIF as it is into the save folder.
     before = set(glob.glob(os.path.join(os.environ["HOME"], "**", "*.gif"), recursive=True))
-    app.js("[...document.querySelectorAll('button')].find((b) => b.textContent === 'Save GIF').click();")
+    preview_button(app, "Save GIF")
     saved = wait_for(lambda: sorted(set(glob.glob(os.path.join(os.environ["HOME"], "**", "*.gif"), recursive=True))
                                     - before) or None, 20, what="the saved GIF")
     saved = [p for p in saved if not p.startswith(ARTIFACTS)]
     assert len(saved) == 1, saved
     with open(saved[0], "rb") as f:
         assert f.read() == data, "saved bytes differ from the data URL's"
-    wait_for(lambda: app.js("return !document.querySelector('[data-testid=\"gif-preview\"]');"), 10,
-             what="the preview closed")
-    wait_for(lambda: ok(app.invoke("capture_status")) is None, 10, what="session released")
+    preview_closed(app)
     print("saved %s: the data URL's %d bytes" % (os.path.basename(saved[0]), len(data)))
+
+
+def run_quiet(*args):
+    return subprocess.run(list(args), capture_output=True, text=True, timeout=30).stdout.strip()
+
+
+def save_as_flow(app, env):
+    src, facts, ticks = record(app, env, 1)
+    path, data = write_gif(src, "save-as.gif")
+    check_frame_counts(len(gif_facts(path)[0]), facts, ticks, 10)
+
+    def chooser():
+        found = wait_for(lambda: run_quiet("xdotool", "search", "--onlyvisible", "--name", "^Save File$"), 20,
+                         what="the save chooser")
+        wait_for(lambda: run_quiet("xdotool", "getactivewindow") in found.split(), 10, what="the chooser active")
+        return found
+
+    # A cancelled chooser changes nothing: the preview stays with its GIF.
+    preview_button(app, "Save As...")
+    first = chooser()
+    xdotool("key", "Escape")
+    wait_for(lambda: not run_quiet("xdotool", "search", "--onlyvisible", "--name", "^Save File$") or None, 10,
+             what="the chooser closed")
+    app.switch_to_label("main")
+    assert wait_for(lambda: app.js("const i = document.querySelector('[data-testid=\"gif-preview\"] img');"
+                                   " return i ? i.src : null;"), 5, what="the preview still open") == src
+    assert ok(app.invoke("capture_status")) is None, "the session ended before the save"
+
+    preview_button(app, "Save As...")
+    chooser()
+    typed = os.path.join(ARTIFACTS, "typed-%d" % os.getpid())
+    xdotool("key", "ctrl+a")
+    xdotool("type", "--delay", "20", typed)
+    xdotool("key", "Return")
+    written = wait_for(lambda: next((p for p in (typed + ".gif", typed) if os.path.exists(p) and os.path.getsize(p)),
+                                    None), 20, what="the file from the chooser")
+    app.switch_to_label("main")
+    preview_closed(app)
+    with open(written, "rb") as f:
+        assert f.read() == data, "the chosen file's bytes differ from the data URL's"
+    os.remove(written)
+    print("save as: a cancelled chooser kept the preview (%s); the chosen %s holds the data URL's %d bytes"
+          % (first, os.path.basename(written), len(data)))
+
+
+EDITOR_FORMAT = "return JSON.parse(localStorage.getItem('quorvane-export-settings') || '{}').state?.format;"
+
+
+def edit_first_frame_flow(app, env):
+    src, facts, ticks = record(app, env, 1)
+    path, _ = write_gif(src, "first-frame.gif")
+    frames, _, colours = gif_facts(path)
+    check_frame_counts(len(frames), facts, ticks, 10)
+    before = app.js("return document.querySelector('[data-editor-canvas]')?.dataset.imageUrl ?? null;")
+    # The preview animates meanwhile: the editor must still get the first frame, not the one on show.
+    time.sleep(1.0)
+    preview_button(app, "Edit First Frame")
+    x, y, w, h = REGION
+    shown = editor_image(app, w // 2, h // 2, before)
+    assert (shown["width"], shown["height"]) == (w, h), shown
+    assert all(abs(a - b) <= 2 for a, b in zip(shown["rgb"], colours[0])), (shown["rgb"], "first frame", colours[0])
+    preview_closed(app)
+    wait_for(lambda: app.js(EDITOR_FORMAT) == "gif" or None, 10, what="the export format gif")
+    print("edit first frame: the editor shows %dx%d in the first frame's colour %s; export format gif"
+          % (w, h, tuple(colours[0])))
+
+
+def longest_recording(app):
+    """The longest time limit, so that a slow start under load does not end a recording before its Stop."""
+    app.js("const v = JSON.parse(localStorage.getItem('quorvane-settings')) || {state: {}, version: 16};"
+           "v.state.gifMaxSeconds = 30; localStorage.setItem('quorvane-settings', JSON.stringify(v));"
+           "window.__beforeReload = true; location.reload();")
+    wait_for(lambda: app.js("return !window.__beforeReload && document.readyState === 'complete';"), 30,
+             what="the page reloaded")
+    app.wait_loaded()
+    assert app.js("return JSON.parse(localStorage.getItem('quorvane-settings')).state.gifMaxSeconds;") == 30
 
 
 def open_session(app):
@@ -213,7 +327,10 @@ def main():
             app.switch_to_label("main")
             app.wait_loaded()
             wait_for(lambda: ok(app.invoke("plugin:window|is_visible")) is True, 30, what="main shown")
+            longest_recording(app)
             recorded_flow(app, env)
+            save_as_flow(app, env)
+            edit_first_frame_flow(app, env)
             by_commands(app)
     finally:
         flipper.terminate()
