@@ -24,7 +24,7 @@ import uuid
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "lib"))
 
-from app import App, wait_for  # noqa: E402
+from app import App, support_trace_lines, wait_for  # noqa: E402
 from main_page import editor_image, ok, select_on_overlays, window_rects, xdotool  # noqa: E402
 
 PYTHON = "/usr/bin/python3"
@@ -248,12 +248,16 @@ def edit_first_frame_flow(app, env):
 
 def longest_recording(app):
     """The longest time limit, so that a slow start under load does not end a recording before its Stop."""
+    ready = lambda: sum(1 for f in support_trace_lines() if len(f) > 3 and f[3] == "app.ui.ready")  # noqa: E731
+    before = ready()
     app.js("const v = JSON.parse(localStorage.getItem('quorvane-settings')) || {state: {}, version: 16};"
            "v.state.gifMaxSeconds = 30; localStorage.setItem('quorvane-settings', JSON.stringify(v));"
            "window.__beforeReload = true; location.reload();")
     wait_for(lambda: app.js("return !window.__beforeReload && document.readyState === 'complete';"), 30,
              what="the page reloaded")
     app.wait_loaded()
+    # The shortcut's listeners are in place only once the reloaded page reports itself ready.
+    wait_for(lambda: ready() > before or None, 90, what="the reloaded page ready")
     assert app.js("return JSON.parse(localStorage.getItem('quorvane-settings')).state.gifMaxSeconds;") == 30
 
 

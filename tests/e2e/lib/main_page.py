@@ -113,8 +113,9 @@ def drag(x0, y0, x1, y1):
 
 def select_on_overlays(app, rect):
     """Waits for both overlays to be ready, drags `rect` (x, y, w, h in desktop pixels) on them."""
+    # Bounded generously: on a busy machine two web views can take half a minute to come up.
     ready = wait_for(lambda: {e["payload"]["windowLabel"] for e in app.recorded("overlay-window-ready")}
-                     >= {"region-overlay-0", "region-overlay-1"} or None, 30, what="both overlays ready")
+                     >= {"region-overlay-0", "region-overlay-1"} or None, 60, what="both overlays ready")
     assert ready
     time.sleep(0.3)
     x, y, w, h = rect
