@@ -9,6 +9,7 @@ import { useEditorKeyboard } from "./neighbours/editorChrome";
 import { useShortcutSync } from "../shortcuts";
 import { GifPreviewDialog, GifRecordingController, installRecordingBridge, ScrollCaptureController } from "../recording";
 import { installTranslation, TranslationModal } from "../translation";
+import { installUpload } from "../upload/install";
 import { MainDialogs } from "../settings/MainDialogs";
 import { installOcr, OcrResultModal, QrResultModal } from "../ocr";
 import { isNativeShell } from "./shell";
@@ -17,6 +18,7 @@ import { useCloseRequestHandling, useCloseToTraySync, usePermissionCheck, useRea
 installRecordingBridge();
 installOcr();
 installTranslation();
+installUpload();
 
 export function MainApp() {
   const inShell = isNativeShell();
