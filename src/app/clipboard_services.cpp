@@ -1,5 +1,11 @@
 #include "app/clipboard_services.h"
 
+#include <atomic>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
 #include "app/neighbours.h"
 #include "app/support_trace.h"
 #include "capture/cleanup/cleanup_context.h"
@@ -16,6 +22,20 @@ void connect_clipboard_transfer() {
   };
   capture::process_cleanup_context().payloads = [](const Uuid& operation_id) {
     return clipboard::cleanup_owned_clipboard_operations_task(clipboard::process_clipboard(), operation_id);
+  };
+}
+
+void apply_automation_clipboard_refusals() {
+  const char* text = std::getenv("QUORVANE_E2E_CLIPBOARD_REFUSALS");
+  int count = 0;
+  if (!text || std::from_chars(text, text + std::strlen(text), count).ec != std::errc() || count <= 0) return;
+  auto& services = clipboard::process_clipboard().services;
+  auto left = std::make_shared<std::atomic<int>>(count);
+  services.spawn = [spawn = services.spawn, left](const clipboard::HelperLaunch& launch) {
+    if (left->fetch_sub(1) <= 0) return spawn(launch);
+    auto refused = launch;
+    refused.identity.inode = ~launch.identity.inode;
+    return spawn(refused);
   };
 }
 

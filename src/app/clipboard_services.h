@@ -6,4 +6,9 @@ namespace qv::app {
 
 void connect_clipboard_transfer();
 
+// For end-to-end checks, in automation runs only: QUORVANE_E2E_CLIPBOARD_REFUSALS=N
+// makes the first N copies hand the real helper child a payload identity that
+// names no file, so the child refuses the payload as it would a replaced one.
+void apply_automation_clipboard_refusals();
+
 }  // namespace qv::app

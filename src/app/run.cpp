@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/app_setup.h"
+#include "app/clipboard_services.h"
 #include "app/payload_sweep.h"
 #include "app/program_entry.h"
 #include "app/run_events.h"
@@ -109,6 +110,7 @@ void run(int argc, char** argv) {
   translation::set_translation_services(std::make_shared<translation::TranslationContext>(
       translation::TranslationContext{net::curl_transport(), translation::TranslationConfig::from_environment()}));
   assemble(builder);
+  if (shell::gtk::automation_requested()) apply_automation_clipboard_refusals();
 
   shell::AppConfig config = create_context();
   auto app = builder.build(config);

@@ -25,6 +25,10 @@ class Responder {
     // A text reply built directly as a string value: avoids JSON round trips
     // for large replies such as Base64 images.
     virtual void string(std::string text) = 0;
+    // A reply already written as JSON text, so that a large one (an image as
+    // an array of numbers) never becomes a tree of millions of values here.
+    // Sinks that inspect values see it parsed.
+    virtual void json(std::string text) { value(Json::parse(text)); }
     virtual void error(const Json& error) = 0;
   };
 
@@ -36,6 +40,9 @@ class Responder {
   }
   void resolve_string(std::string text) const {
     if (auto sink = take()) sink->string(std::move(text));
+  }
+  void resolve_json(std::string text) const {
+    if (auto sink = take()) sink->json(std::move(text));
   }
   void reject(const Json& error) const {
     if (auto sink = take()) sink->error(error);

@@ -3,8 +3,11 @@
 overlays, an xdotool drag on the second one turns that overlay into the
 quick-markup editor while the first closes, a rectangle drawn with the mouse
 and Enter put the annotated crop on the clipboard (read back with xclip), and
-the window goes with the released session. Again with Ctrl+S into the
-Pictures folder, and once with Escape, after which the next capture starts.
+the window goes with the released session. The first copy's helper child
+is made to refuse its payload: the editor says so, keeps the drawing and the
+session, leaves the clipboard alone and takes the retry. Again with Ctrl+S
+into the Pictures folder, and once with Escape, after which the next capture
+starts. Runs with and without a window manager.
 """
 
 import os
@@ -121,12 +124,44 @@ def check_crop_image(path):
     assert img.at(190, 140) == GREEN, img.at(190, 140)
 
 
+def clipboard_text():
+    out = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True, timeout=10)
+    return out.stdout if out.returncode == 0 else None
+
+
+def payload_files():
+    return sorted(n for n in os.listdir(private_temp_dir()) if n.startswith("quorvane-clipboard-")) \
+        if os.path.isdir(private_temp_dir()) else []
+
+
+def private_temp_dir():
+    return os.path.join(os.environ["XDG_RUNTIME_DIR"], "quorvane")
+
+
+def refused_copy(app):
+    """The app runs with one refused clipboard payload: the first copy fails."""
+    xdotool("key", "Return")
+    wait_for(lambda: app.js("return document.querySelector('[data-testid=quick-markup-status]').textContent"
+                            " === 'Quick Markup copy failed' || null"), 20, what="the copy failure shown")
+    wait_for(lambda: app.js("return document.querySelector('[data-testid=quick-markup-copy]').disabled === false"
+                            " || null"), 5, what="the buttons back")
+    # Nothing lost: the drawing, the session, the clipboard's old content, no payload left behind.
+    assert app.js("return document.querySelector('[data-testid=quick-markup-undo]').disabled === false"), "drawing lost"
+    lease = ok(app.invoke("capture_status"))
+    assert lease["phase"] == "annotating" and lease["activeWindowLabel"] == "region-overlay-1", lease
+    assert clipboard_text() == b"before", clipboard_text()
+    wait_for(lambda: not payload_files() or None, 10, what="the refused payload removed")
+    print("copy refused: failure shown, buttons back, drawing, session and clipboard kept")
+
+
 def copy_flow(app, env):
     subprocess.run(["xclip", "-selection", "clipboard"], input=b"before", check=True, timeout=10)
     open_editor(app, env)
     draw_rectangle(app)
     type_text(app)
     screenshot_root(env, os.path.join(SHOTS, "editor.png"))
+    refused_copy(app)
+    screenshot_root(env, os.path.join(SHOTS, "copy-failed.png"))
     xdotool("key", "Return")
     data = wait_for(clipboard_png, 20, step=0.3, what="a PNG on the clipboard")
     path = os.path.join(SHOTS, "copied.png")
@@ -169,7 +204,7 @@ def main():
     os.makedirs(SHOTS, exist_ok=True)
     helper, _ = show_windows(["Green_window 2100 300 600 400 00aa00 m"])
     try:
-        with App() as app:
+        with App(env=dict(os.environ, QUORVANE_E2E_CLIPBOARD_REFUSALS="1")) as app:
             app.switch_to_label("main")
             app.wait_loaded()
             wait_for(lambda: ok(app.invoke("plugin:window|is_visible")) is True, 30, what="main shown")

@@ -1,5 +1,7 @@
 #include "capture/session/capture_session.h"
 
+#include <array>
+
 namespace qv::capture {
 
 bool CleanupPlan::needs(CleanupStep step) const {
@@ -37,16 +39,38 @@ Json to_json(const ReleaseOutcome& outcome) {
   return j;
 }
 
-Json to_json(const QuickMarkupSessionView& view) {
-  Json j = Json::object();
-  j["sessionId"] = view.session_id.str();
-  Json png = Json::array();
-  for (uint8_t b : view.png) png.push_back(b);
-  j["png"] = std::move(png);
-  j["sourceBounds"] = to_json(view.source_bounds);
-  j["crop"] = view.crop ? to_json(*view.crop) : Json(nullptr);
-  j["activeWindowLabel"] = view.active_window_label ? Json(*view.active_window_label) : Json(nullptr);
-  return j;
+namespace {
+
+void append_byte_array(std::string& out, const std::vector<uint8_t>& bytes) {
+  static const auto digits = [] {
+    std::array<std::string, 256> t;
+    for (int i = 0; i < 256; ++i) t[i] = std::to_string(i);
+    return t;
+  }();
+  out.push_back('[');
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i) out.push_back(',');
+    out.append(digits[bytes[i]]);
+  }
+  out.push_back(']');
+}
+
+std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+}  // namespace
+
+std::string session_view_json(const QuickMarkupSessionView& view) {
+  std::string out;
+  out.reserve(view.png.size() * 4 + 256);
+  out.append(R"({"sessionId":)").append(dump(view.session_id.str()));
+  out.append(R"(,"png":)");
+  append_byte_array(out, view.png);
+  out.append(R"(,"sourceBounds":)").append(dump(to_json(view.source_bounds)));
+  out.append(R"(,"crop":)").append(view.crop ? dump(to_json(*view.crop)) : "null");
+  out.append(R"(,"activeWindowLabel":)")
+      .append(view.active_window_label ? dump(Json(*view.active_window_label)) : "null");
+  out.push_back('}');
+  return out;
 }
 
 }  // namespace qv::capture

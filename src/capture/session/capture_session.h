@@ -150,6 +150,8 @@ struct QuickMarkupSessionView {
 
 Json to_json(const CaptureLease& lease);
 Json to_json(const ReleaseOutcome& outcome);
-Json to_json(const QuickMarkupSessionView& view);
+// The view as JSON text, written directly: its PNG goes out as an array of
+// numbers, and a monitor's worth of them would be millions of tree values.
+std::string session_view_json(const QuickMarkupSessionView& view);
 
 }  // namespace qv::capture

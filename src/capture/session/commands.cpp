@@ -41,8 +41,9 @@ void capture_session_view_arm(shell::Request& request) {
   QV_ARG(coordinator, args.state<CaptureCoordinator>("state"));
   QV_ARG(session_id, args.get<Uuid>("sessionId"));
   QV_ARG(caller, args.caller_window());
-  answer(request, capture_session_view(*coordinator, session_id, caller),
-         [](const QuickMarkupSessionView& view) { return to_json(view); });
+  auto view = capture_session_view(*coordinator, session_id, caller);
+  if (!view.ok()) return request.responder.reject(view.error().to_json());
+  request.responder.resolve_json(session_view_json(*view));
 }
 
 void begin_finalize_arm(shell::Request& request) {

@@ -36,6 +36,11 @@ class ReplySink final : public Responder::Sink {
     send(text_as("v", std::move(text)));
   }
 
+  void json(std::string text) override {
+    answered_ = true;
+    send(text_as("j", std::move(text)));
+  }
+
   void error(const Json& error) override {
     answered_ = true;
     send(text_as("x", dump(error)));

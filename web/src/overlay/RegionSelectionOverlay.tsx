@@ -282,12 +282,14 @@ export function RegionSelectionOverlay() {
     const crop = promotionCrop(rect, size, scale.current);
     promoting.current = true;
     busy.current = true;
+    mark("promotion-requested");
     try {
       const view = await invoke<QuickMarkupSessionView>("promote_overlay_to_quick_markup", {
         sessionId: act.continuation.sessionId,
         windowLabel: windowLabel(),
         crop,
       });
+      mark("promotion-answered");
       setReadyBoth(false);
       setDragBoth(null);
       setSelectionBoth(null);

@@ -51,7 +51,7 @@ export function QuickMarkupCanvas({ interactionDisabled, onLayout, onStage }: Qu
   const source = useAnnotationDocument((d) => d.source);
   const crop = useAnnotationDocument((d) => d.cropRect);
   const tool = useAnnotationDocument((d) => d.currentTool);
-  const { picture } = useSourcePicture(store);
+  const { picture, ready } = useSourcePicture(store);
   const W = source.width;
   const H = source.height;
   const layout = fitQuickMarkupLayout(viewportSize, { width: W, height: H }, crop);
@@ -62,6 +62,14 @@ export function QuickMarkupCanvas({ interactionDisabled, onLayout, onStage }: Qu
     reported.current = layout;
     onLayout?.(layout);
   });
+  // For the latency benchmark: the moment the frozen image is on screen.
+  useEffect(() => {
+    if (!ready) return;
+    let frame = requestAnimationFrame(() => {
+      frame = requestAnimationFrame(() => performance.mark?.("quick-markup:painted"));
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [ready]);
   useEffect(() => {
     onStage?.(stageRef.current);
     return () => onStage?.(null);

@@ -23,6 +23,7 @@ describe("starting from a session", () => {
     ["zero bounds", { sourceBounds: { width: 0, height: 5 } }, "Quick Markup source bounds must be positive"],
     ["no PNG", { png: undefined as unknown as number[] }, "Quick Markup source PNG is required"],
     ["a text as PNG", { png: "abc" as unknown as number[] }, "Quick Markup source PNG is invalid"],
+    ["an array with a text", { png: [137, "P"] as unknown as number[] }, "Quick Markup source PNG is invalid"],
   ])("%s is refused", (_name, over, text) => {
     expect(() => createAnnotationDocumentOwner(session(over))).toThrow(text);
   });
@@ -36,6 +37,13 @@ describe("starting from a session", () => {
     expect(doc.source.objectUrl).toBe("blob:quick-markup");
     expect(doc.cropRect).toEqual({ x: 0, y: 0, width: 400, height: 300 });
     expect(doc.currentTool).toBe("select");
+  });
+
+  it("copies the reply's plain array of numbers", () => {
+    const png = [137, 80, 78, 71, 0, 255];
+    const owner = createAnnotationDocumentOwner(session({ png }));
+    png[0] = 1;
+    expect(Array.from(owner.store.getState().source.bytes)).toEqual([137, 80, 78, 71, 0, 255]);
   });
 });
 

@@ -49,8 +49,16 @@ function copyBytes(png: QuickMarkupSessionView["png"] | null | undefined): Uint8
   if (png == null) throw new Error("Quick Markup source PNG is required");
   if (png instanceof Uint8Array) return new Uint8Array(png);
   if (png instanceof ArrayBuffer) return new Uint8Array(png.slice(0));
-  if (Array.isArray(png) && png.every((b) => typeof b === "number")) return Uint8Array.from(png);
-  throw new Error("Quick Markup source PNG is invalid");
+  if (!Array.isArray(png)) throw new Error("Quick Markup source PNG is invalid");
+  // One pass that checks and copies: a monitor's PNG is millions of numbers,
+  // and iterator-based copies of that many are slow in the engine.
+  const out = new Uint8Array(png.length);
+  for (let i = 0; i < png.length; i++) {
+    const b: unknown = png[i];
+    if (typeof b !== "number") throw new Error("Quick Markup source PNG is invalid");
+    out[i] = b;
+  }
+  return out;
 }
 
 function pngUrl(bytes: Uint8Array): { url: string; owned: boolean } {
