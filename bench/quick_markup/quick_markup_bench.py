@@ -108,7 +108,7 @@ def sample(app, w, h):
         xdotool("mousemove", str(mx + (w - 3 * mx) * i // 4), str(my + (h - 3 * my) * i // 4))
     xdotool("mousemove", str(w - mx), str(h - my))
     xdotool("mouseup", "1")
-    marks = wait_for(lambda: (lambda m: m if m["painted"] else None)(app.js(MARKS)), 30, step=0.05,
+    marks = wait_for(lambda: (lambda m: m if m["painted"] else None)(app.js(MARKS)), 90, step=0.05,
                      what="the editor painted")
     started = int(time.time() * 1000) - 1
     xdotool("key", "Return")
