@@ -3,7 +3,8 @@
 // rows. Prints the median time per frame for matching plus assembly (the
 // stitch worker's work before the PNG), the PNG encode of the result, and
 // the capture loop's per-cycle work (hash and duplicate test, without the
-// screen grab).
+// screen grab). Match + assembly is also given in CPU time of the thread,
+// which a busy machine inflates less than the wall clock.
 //
 // Usage: scroll_stitch_bench [runs]   (default 7; QV_BENCH_SAMPLES also works)
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -65,6 +67,12 @@ ScrollFrame frame_at(const std::vector<uint8_t>& page, uint32_t top) {
   return f;
 }
 
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -79,7 +87,8 @@ int main(int argc, char** argv) {
 
   std::printf("scroll stitching, %ux%u frames, %u frames per capture, median of %d runs\n", kWidth, kHeight, kFrames,
               runs);
-  std::printf("%6s  %22s  %16s  %14s  %18s\n", "step", "match+assembly ms/frame", "PNG encode ms", "PNG MB", "loop cycle ms");
+  std::printf("%6s  %22s  %10s  %16s  %14s  %18s\n", "step", "match+assembly ms/frame", "(CPU ms)", "PNG encode ms",
+              "PNG MB", "loop cycle ms");
   bool within = true;
   for (uint32_t step : {50u, 200u, 500u}) {
     const auto page = make_page(kHeight + step * (kFrames - 1));
@@ -88,14 +97,16 @@ int main(int argc, char** argv) {
     std::vector<FrameView> views;
     for (const auto& f : frames) views.push_back({f.rgba.data(), f.width, f.height});
 
-    std::vector<double> per_frame, encode, cycle;
+    std::vector<double> per_frame, per_frame_cpu, encode, cycle;
     size_t png_bytes = 0;
     uint32_t out_rows = 0;
     for (int r = 0; r < runs; ++r) {
+      const double cpu0 = thread_cpu_ms();
       auto t0 = std::chrono::steady_clock::now();
       auto segments = plan_segments(views, kHeight);
       auto image = assemble_segments(views, segments, kWidth);
       auto t1 = std::chrono::steady_clock::now();
+      per_frame_cpu.push_back((thread_cpu_ms() - cpu0) / (kFrames - 1));
       auto png = encode_stitched_png(image);
       auto t2 = std::chrono::steady_clock::now();
       per_frame.push_back(Ms(t1 - t0).count() / (kFrames - 1));
@@ -118,7 +129,8 @@ int main(int argc, char** argv) {
     if (out_rows != expected) std::printf("  step %u: %u rows stitched, %u expected\n", step, out_rows, expected);
     const double m = median(per_frame);
     within = within && m <= 10.0;
-    std::printf("%6u  %22.2f  %16.1f  %14.1f  %18.3f\n", step, m, median(encode), png_bytes / 1e6, median(cycle));
+    std::printf("%6u  %22.2f  %10.2f  %16.1f  %14.1f  %18.3f\n", step, m, median(per_frame_cpu), median(encode),
+                png_bytes / 1e6, median(cycle));
   }
   std::printf("target: match + assembly at most 10 ms per frame (median): %s\n", within ? "met" : "NOT met");
   return 0;

@@ -1,7 +1,6 @@
 #include "recording/scroll_stitch.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -43,20 +42,58 @@ RgbaImage copy_of(const FrameView& f) {
   return img;
 }
 
+// Each term is the product the luma formula names, added in its order (0 + a
+// is a), in single precision: the build keeps the compiler from fusing a
+// multiply into an add, which would round differently. Rounding is by hand:
+// the value is never negative and v - trunc(v) is exact, so this is
+// std::round without the call, and the loop vectorises.
+void grey_span(const uint8_t* p, uint8_t* q, size_t n) {
+  constexpr float kScale = 0.003921569f;
+  for (size_t i = 0; i < n; ++i) {
+    float l = 0.2126f * (float(p[4 * i]) * kScale);
+    l += 0.7152f * (float(p[4 * i + 1]) * kScale);
+    l += 0.0722f * (float(p[4 * i + 2]) * kScale);
+    const float v = l * 255.0f;
+    const int32_t whole = int32_t(v);
+    const int32_t rounded = whole + (v - float(whole) >= 0.5f ? 1 : 0);
+    q[i] = uint8_t(rounded > 255 ? 255 : rounded);
+  }
+}
+
 // The grey copies of one frame, made once: a frame is compared as the
-// candidate and then, when kept, again as the reference.
+// candidate and then, when kept, again as the reference. Only the columns
+// the matcher reads are made (the rest stay 0): the middle ones at the
+// working scale, and at full size those the half image is made from.
 struct GreyCache {
-  std::optional<uint64_t> index;
+  struct Key {
+    uint64_t index;
+    uint32_t x0, x1;
+    bool halve;
+    bool operator==(const Key&) const = default;
+  };
+  std::optional<Key> key;
   GreyImage full;
   GreyImage half;
 
-  void load(const FrameView& frame, uint64_t i, bool halve) {
-    if (index != i) {
-      full = grey_of(frame);
-      half = GreyImage();
-      index = i;
+  void load(const FrameView& frame, uint64_t i, bool halve, const StitchGeometry& g) {
+    // The strip's columns of this frame at the working scale.
+    const uint32_t w = halve ? frame.width / 2 : frame.width;
+    const uint32_t m = halve ? g.m >> 1 : g.m, mw = halve ? g.mw >> 1 : g.mw;
+    const uint32_t x0 = std::min(m, w), x1 = uint32_t(std::min<uint64_t>(w, uint64_t(m) + mw));
+    const Key k{i, x0, x1, halve};
+    if (key == k) return;
+    key = k;
+    uint32_t f0 = std::min(g.m, frame.width), f1 = uint32_t(std::min<uint64_t>(frame.width, uint64_t(g.m) + g.mw));
+    if (halve) {
+      auto [s0, s1] = image::triangle_source_columns(frame.width, w, x0, x1);
+      f0 = std::min(f0, s0);
+      f1 = std::max(f1, s1);
     }
-    if (halve && half.empty() && !full.empty()) half = image::resize_triangle(full, full.width / 2, full.height / 2);
+    full = GreyImage(frame.width, frame.height);
+    if (f0 < f1)
+      for (uint32_t y = 0; y < frame.height; ++y)
+        grey_span(frame.rgba + (size_t(y) * frame.width + f0) * 4, full.row(y) + f0, f1 - f0);
+    half = halve ? image::resize_triangle_columns(full, w, frame.height / 2, x0, x1) : GreyImage();
   }
 };
 
@@ -97,29 +134,8 @@ std::optional<MatchResult> confirm_at_full(const GreyImage& ref, const GreyImage
 }  // namespace
 
 image::GreyImage grey_of(const FrameView& frame) {
-  // The sums are made in the order of the luma formula, so a table of each
-  // channel's term gives the same floats as computing them per pixel.
-  static const auto terms = [] {
-    std::array<std::array<float, 256>, 3> t{};
-    for (int v = 0; v < 256; ++v) {
-      float c = float(v) * 0.003921569f;
-      t[0][v] = 0.2126f * c;
-      t[1][v] = 0.7152f * c;
-      t[2][v] = 0.0722f * c;
-    }
-    return t;
-  }();
   GreyImage out(frame.width, frame.height);
-  size_t n = size_t(frame.width) * frame.height;
-  const uint8_t* p = frame.rgba;
-  for (size_t i = 0; i < n; ++i, p += 4) {
-    float l = 0.0f;
-    l += terms[0][p[0]];
-    l += terms[1][p[1]];
-    l += terms[2][p[2]];
-    float v = std::round(l * 255.0f);
-    out.pixels[i] = uint8_t(std::clamp(v, 0.0f, 255.0f));
-  }
+  grey_span(frame.rgba, out.pixels.data(), size_t(frame.width) * frame.height);
   return out;
 }
 
@@ -155,8 +171,8 @@ std::vector<StitchSegment> plan_segments(const std::vector<FrameView>& frames, u
       continue;
     }
     bool halve = R.width > kHalveAbove;
-    ref_grey.load(R, ref, halve);
-    cand_grey.load(Q, q, halve);
+    ref_grey.load(R, ref, halve, *g);
+    cand_grey.load(Q, q, halve, *g);
 
     MatchResult found;
     uint32_t o = 0;

@@ -66,5 +66,34 @@ TEST(ResizeTriangle, HalvesByAveragingNeighboursAndKeepsFlatAreasFlat) {
   EXPECT_TRUE(resize_triangle(GreyImage(), 4, 4).empty());
 }
 
+TEST(ResizeTriangle, RoundsHalvesAwayFromZero) {
+  // Two columns into one: each output is the mean of its pair.
+  struct Case {
+    uint8_t a, b, want;
+  };
+  const Case cases[] = {{0, 1, 1}, {2, 3, 3}, {254, 255, 255}, {0, 0, 0}, {255, 255, 255}, {10, 13, 12}};
+  for (const auto& c : cases) {
+    GreyImage src(2, 1);
+    src.pixels = {c.a, c.b};
+    EXPECT_EQ(resize_triangle(src, 1, 1).pixels[0], c.want) << int(c.a) << "," << int(c.b);
+  }
+}
+
+TEST(ResizeTriangle, ColumnsAsTheWholeResizeGivesThemFromTheirSourceColumnsOnly) {
+  GreyImage src(301, 40);
+  for (size_t i = 0; i < src.pixels.size(); ++i) src.pixels[i] = uint8_t(i * 2654435761u >> 24);
+  GreyImage whole = resize_triangle(src, 150, 20);
+  for (auto [x0, x1] : {std::pair{0u, 150u}, {30u, 121u}, {149u, 150u}, {10u, 10u}}) {
+    // Everything outside the source columns named is cleared first.
+    auto [s0, s1] = triangle_source_columns(301, 150, x0, x1);
+    GreyImage part(301, 40);
+    for (uint32_t y = 0; y < 40; ++y) std::copy(src.row(y) + s0, src.row(y) + s1, part.row(y) + s0);
+    GreyImage got = resize_triangle_columns(part, 150, 20, x0, x1);
+    for (uint32_t y = 0; y < 20; ++y)
+      for (uint32_t x = 0; x < 150; ++x)
+        ASSERT_EQ(got.row(y)[x], x >= x0 && x < x1 ? whole.row(y)[x] : 0) << x0 << ".." << x1 << " at " << x;
+  }
+}
+
 }  // namespace
 }  // namespace qv::image

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "image/png.h"
 #include "recording/tests/stitch_fixture.h"
 
@@ -42,6 +45,28 @@ TEST(Greyscale, LumaInSinglePrecisionRoundedHalfAway) {
   const uint8_t px[] = {255, 255, 255, 0, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 9, 1, 1, 1, 255};
   auto g = grey_of({px, 5, 1});
   EXPECT_EQ(g.pixels, (std::vector<uint8_t>{255, 54, 182, 18, 1}));
+}
+
+// Every colour against the formula written out per pixel, with the library's
+// rounding: the vectorised loop must give the very same bytes.
+TEST(Greyscale, EveryColourAsTheFormulaGivesIt) {
+  std::vector<uint8_t> row(size_t(65536) * 4, 255);
+  for (int r = 0; r < 256; ++r) {
+    for (size_t i = 0; i < 65536; ++i) {
+      row[i * 4] = uint8_t(r);
+      row[i * 4 + 1] = uint8_t(i >> 8);
+      row[i * 4 + 2] = uint8_t(i);
+    }
+    auto g = grey_of({row.data(), 65536, 1});
+    for (size_t i = 0; i < 65536; ++i) {
+      float l = 0.0f;
+      l += 0.2126f * (float(r) * 0.003921569f);
+      l += 0.7152f * (float(i >> 8) * 0.003921569f);
+      l += 0.0722f * (float(i & 255) * 0.003921569f);
+      const auto want = uint8_t(std::clamp(std::round(l * 255.0f), 0.0f, 255.0f));
+      ASSERT_EQ(g.pixels[i], want) << "rgb " << r << "," << (i >> 8) << "," << (i & 255);
+    }
+  }
 }
 
 // A document scrolled in steps: the stitched image is the document's rows
