@@ -41,6 +41,10 @@ shell::WindowOptions chrome_options(const std::string& label, const std::string&
   o.skip_taskbar = true;
   o.shadow = false;
   o.file_drop = false;
+  // Painted on the CPU, as the overlays are: a GL-composited page never
+  // reaches the X window's own pixels without a compositor, so the bars
+  // and toolbar showed black in screen grabs and their pill got no shape.
+  o.accelerated = false;
   return o;
 }
 

@@ -11,53 +11,14 @@ import os
 import re
 import subprocess
 import sys
-import time
 import uuid
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "lib"))
 
 from app import App, wait_for  # noqa: E402
-from main_page import window_rects  # noqa: E402
-from noise_page import page_rgb  # noqa: E402
-from png_read import read_png  # noqa: E402
-
-PYTHON = "/usr/bin/python3"
-
-
-def ok(answer):
-    status, value = answer
-    assert status == "ok", value
-    return value
-
-
-class NoisePage:
-    def __init__(self, seed, width, rows, view, step, x, y):
-        self.seed, self.width, self.rows, self.view, self.step = seed, width, rows, view, step
-        self.proc = subprocess.Popen(
-            [PYTHON, os.path.join(HERE, "lib", "noise_page.py")] + [str(v) for v in (seed, width, rows, view, step, x, y)],
-            stdout=subprocess.PIPE, text=True)
-        line = self.proc.stdout.readline().strip()
-        assert line == "ready", line
-        self.top = 0
-
-    def scroll(self, env, steps, pause=0.45):
-        for _ in range(steps):
-            subprocess.run(["xdotool", "click", "5"], env=env, check=True)
-            line = self.proc.stdout.readline().split()
-            assert line and line[0] == "scrolled", line
-            self.top = int(line[1])
-            time.sleep(pause)  # more than a capture cycle
-
-    def rows_rgb(self, count):
-        rgb = page_rgb(self.seed, self.width, self.rows)
-        stride = self.width * 3
-        return [rgb[r * stride:(r + 1) * stride] for r in range(count)]
-
-    def close(self):
-        self.proc.terminate()
-        self.proc.wait(timeout=10)
-
+from main_page import ok, window_rects  # noqa: E402
+from scroll_checks import NoisePage, check_rows, wait_chrome_on_screen  # noqa: E402
 
 def open_session(app):
     request_id = str(uuid.uuid4())
@@ -85,18 +46,6 @@ def png_of(reply):
     return base64.b64decode(reply[len(prefix):])
 
 
-def check_rows(page, png, expected_rows):
-    width, height, channels, rows = read_png(png)
-    assert (width, height, channels) == (page.width, expected_rows, 4), (width, height, channels, expected_rows)
-    truth = page.rows_rgb(expected_rows)
-    for r in range(expected_rows):
-        got = rows[r]
-        assert got[3::4] == b"\xff" * width, "row %d is not opaque" % r
-        rgb = bytearray(width * 3)
-        rgb[0::3], rgb[1::3], rgb[2::3] = got[0::4], got[1::4], got[2::4]
-        assert bytes(rgb) == truth[r], "row %d differs" % r
-
-
 def check_stitched_page(app, env, step, width):
     page = NoisePage(seed=step, width=width, rows=1800, view=420, step=step, x=200, y=150)
     try:
@@ -107,12 +56,8 @@ def check_stitched_page(app, env, step, width):
         ok(app.invoke("show_scrolling_toolbar", region))
         ok(app.invoke("show_recording_border", region))
         check_chrome_geometry(app, env, width)
-        shots = os.environ.get("QUORVANE_SCREENSHOTS")
-        if shots:
-            os.makedirs(shots, exist_ok=True)
-            time.sleep(1.0)
-            subprocess.run(["import", "-window", "root", os.path.join(shots, "chrome-step-%d.png" % step)], env=env,
-                           check=True)
+        check_chrome_painted(app, env, step, width)
+        app.switch_to_label("main")
         page.scroll(env, 14)
         png = png_of(finish(app, continuation))
         check_rows(page, png, page.top + page.view)
@@ -132,6 +77,16 @@ def check_chrome_geometry(app, env, width):
     except AssertionError:
         print("missing", sorted(wanted - window_rects(env)), "have", sorted(window_rects(env)))
         raise
+
+
+def check_chrome_painted(app, env, step, width):
+    shots = os.environ.get("QUORVANE_SCREENSHOTS", os.path.join(os.environ["HOME"], "screenshots"))
+    os.makedirs(shots, exist_ok=True)
+    path = os.path.join(shots, "chrome-step-%d.png" % step)
+    toolbar = (200 + width // 2 - 200, 150 + 420 + 12, 400, 52)
+    bars = [(198, 148, width + 4, 2), (198, 570, width + 4, 2), (198, 150, 2, 420), (200 + width, 150, 2, 420)]
+    surface, share = wait_chrome_on_screen(app, env, path, "scrolling-toolbar", toolbar, bars)
+    print("chrome on screen: border red, toolbar surface %s over %d%% of its middle" % (surface, share * 100))
 
 
 def check_file_form(app, env):
