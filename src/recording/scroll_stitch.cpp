@@ -82,6 +82,10 @@ struct GreyCache {
     const uint32_t x0 = std::min(m, w), x1 = uint32_t(std::min<uint64_t>(w, uint64_t(m) + mw));
     const Key k{i, x0, x1, halve};
     if (key == k) return;
+    // The buffer of the frame held before is reused when it has the same
+    // size and columns: outside them it is still 0.
+    const bool reuse = key && key->x0 == x0 && key->x1 == x1 && key->halve == halve && full.width == frame.width &&
+                       full.height == frame.height;
     key = k;
     uint32_t f0 = std::min(g.m, frame.width), f1 = uint32_t(std::min<uint64_t>(frame.width, uint64_t(g.m) + g.mw));
     if (halve) {
@@ -89,7 +93,7 @@ struct GreyCache {
       f0 = std::min(f0, s0);
       f1 = std::max(f1, s1);
     }
-    full = GreyImage(frame.width, frame.height);
+    if (!reuse) full = GreyImage(frame.width, frame.height);
     if (f0 < f1)
       for (uint32_t y = 0; y < frame.height; ++y)
         grey_span(frame.rgba + (size_t(y) * frame.width + f0) * 4, full.row(y) + f0, f1 - f0);
