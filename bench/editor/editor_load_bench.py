@@ -12,52 +12,22 @@ there is the picture's. Prints the medians of 20 samples.
 import base64
 import os
 import statistics
-import subprocess
 import sys
 import tempfile
-import zlib
-import struct
 
 SOURCE = "@PROJECT_SOURCE_DIR@"
 BINARY = os.environ.get("QUORVANE_BINARY", "@CMAKE_BINARY_DIR@/quorvane")
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e", "lib"))
+sys.path.insert(0, os.path.join(SOURCE, "bench", "editor"))
 from app import App, wait_for  # noqa: E402
+from editor_pages import H, W, capture_png, load as load_page, page_url  # noqa: E402
 
 SAMPLES = int(os.environ.get("EDITOR_BENCH_SAMPLES", "20"))
-W, H = 3840, 2160
 PROBE = (600, 400)
-
-
-def capture_png():
-    """Noisy rows (red 200..255, blue 0..50) so the PNG decodes like a real screen, not a flat fill."""
-    seed, variants = 12345, []
-    for _ in range(16):
-        row = bytearray([0])
-        for _ in range(W):
-            seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
-            row += bytes((200 + seed % 56, (seed >> 8) % 256, (seed >> 16) % 51))
-        variants.append(bytes(row))
-    raw = b"".join(variants[(y * 7) % 16] for y in range(H))
-    chunk = lambda k, d: struct.pack(">I", len(d)) + k + d + struct.pack(">I", zlib.crc32(k + d) & 0xFFFFFFFF)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 2, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
 
 
 def picture_pixel(px):
     return px[0] >= 190 and px[2] <= 60 and px[3] == 255
-
-
-def page_url(entry, tmp):
-    out = os.path.join(tmp, entry + ".html")
-    subprocess.run(["node", os.path.join(SOURCE, "web", "scripts", "editor-fixture-page.mjs"), entry, out],
-                   cwd=os.path.join(SOURCE, "web"), check=True, stdout=subprocess.DEVNULL)
-    with open(out, "rb") as f:
-        return "data:text/html;charset=utf-8;base64," + base64.b64encode(f.read()).decode()
-
-
-def load(app, url, ready):
-    app.session.navigate(url)
-    wait_for(lambda: app.js("return document.body.dataset.ready === '1' && !!window[arguments[0]]", ready), what=ready)
 
 
 EDITOR_RUN = (
@@ -81,8 +51,8 @@ def sample(app, script, b64):
 def main():
     tmp = tempfile.mkdtemp(prefix="editor-bench-")
     b64 = base64.b64encode(capture_png()).decode()
-    pages = {"editor": (page_url("editor-stage", tmp), "__editorStage", EDITOR_RUN),
-             "reference": (page_url("konva-reference", tmp), "__konvaReference", REFERENCE_RUN)}
+    pages = {"editor": (page_url(SOURCE, "editor-stage", tmp), "__editorStage", EDITOR_RUN),
+             "reference": (page_url(SOURCE, "konva-reference", tmp), "__konvaReference", REFERENCE_RUN)}
     results = {}
     with App(binary=BINARY) as app:
         handle = app.session.cmd("POST", "/window/new", {"type": "window"})["handle"]
@@ -91,9 +61,9 @@ def main():
         for name, (url, ready, script) in pages.items():
             cold = []
             for _ in range(SAMPLES):
-                load(app, url, ready)
+                load_page(app, url, ready, wait_for)
                 cold.append(sample(app, script, b64))
-            load(app, url, ready)
+            load_page(app, url, ready, wait_for)
             sample(app, script, b64)
             warm = [sample(app, script, b64) for _ in range(SAMPLES)]
             results[name] = (statistics.median(cold), statistics.median(warm))

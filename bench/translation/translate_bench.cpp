@@ -2,29 +2,20 @@
 // (a new client per call, which loads the CA store each time, as the command
 // does), beside `curl` sending the same GET with the same agent to the same
 // loopback host in the same run.
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <future>
 #include <string>
 #include <vector>
 
+#include "loopback_bench.h"
 #include "net/curl_transport.h"
-#include "net/tests/tls_test_server.h"
 #include "translation/web_translate.h"
 
 namespace {
 
 using namespace qv;
 using Clock = std::chrono::steady_clock;
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 
 double core_ms(const translation::TranslationContext& context, const std::string& text) {
   std::promise<bool> done;
@@ -38,29 +29,14 @@ double core_ms(const translation::TranslationContext& context, const std::string
 }
 
 double curl_ms(const std::string& url, const std::string& ca) {
-  auto start = Clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    execlp("curl", "curl", "-s", "-o", "/dev/null", "--cacert", ca.c_str(), "-A", translation::kWebUserAgent,
-           url.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "curl failed\n");
-  return ms;
+  return bench::timed_run({"curl", "-s", "-o", "/dev/null", "--cacert", ca, "-A", translation::kWebUserAgent, url});
 }
 
 }  // namespace
 
 int main() {
   net::testing::LoopbackHttpsServer server;
-  auto started = server.start();
-  if (!started.ok()) {
-    std::fprintf(stderr, "loopback server: %s\n", started.error().c_str());
-    return 1;
-  }
+  if (!bench::start_loopback(server)) return 1;
   translation::TranslationContext context;
   context.transport = std::make_shared<net::CurlTransport>();
   context.config.web_host = "127.0.0.1:" + std::to_string(server.port());
@@ -83,7 +59,7 @@ int main() {
       core.push_back(core_ms(context, t.text));
       curl.push_back(curl_ms(url, server.ca_file()));
     }
-    double c = median(core), k = median(curl);
+    double c = bench::median(core), k = bench::median(curl);
     std::printf("%-20s %12.2f %12.2f %8.2f   (%zu bytes, %d runs)\n", t.name, c, k, c / k, t.text.size(), kRuns);
   }
   return 0;

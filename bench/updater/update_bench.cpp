@@ -5,7 +5,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "loopback_bench.h"
 #include "net/curl_transport.h"
-#include "net/tests/tls_test_server.h"
 #include "updater/minisign.h"
 #include "updater/staged_update.h"
 #include "updater/tests/test_signer.h"
@@ -30,11 +29,6 @@ using namespace qv;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 constexpr uint64_t kSize = 100ull << 20;
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 
 long peak_rss_kib() {
   rusage u{};
@@ -95,10 +89,7 @@ int main() {
 
   ::setenv("QV_LOOPBACK_FILES", (dir / "served").c_str(), 1);
   net::testing::LoopbackHttpsServer server;
-  if (auto s = server.start(); !s.ok()) {
-    std::fprintf(stderr, "loopback server: %s\n", s.error().c_str());
-    return 1;
-  }
+  if (!bench::start_loopback(server)) return 1;
   std::string url = server.url("/files/artifact");
   auto transport = std::make_shared<net::CurlTransport>();
   net::ClientConfig config;
@@ -121,22 +112,19 @@ int main() {
     core_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
 
     std::string out = (dir / "curl-out").string();
-    std::string command = "curl -s --cacert '" + server.ca_file() + "' -o '" + out + "' '" + url + "' && minisign -q -Vm '" +
-                          out + "' -x '" + (dir / "artifact.minisig").string() + "' -p '" +
-                          (dir / "key.pub").string() + "'";
-    start = Clock::now();
-    if (std::system(command.c_str()) != 0) {
-      std::fprintf(stderr, "curl + minisign failed\n");
-      return 1;
-    }
-    tool_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    double fetch = bench::timed_run({"curl", "-s", "--cacert", server.ca_file(), "-o", out, url});
+    double check = fetch < 0 ? -1
+                             : bench::timed_run({"minisign", "-q", "-Vm", out, "-x", (dir / "artifact.minisig").string(),
+                                                 "-p", (dir / "key.pub").string()});
+    if (check < 0) return 1;
+    tool_ms.push_back(fetch + check);
     fs::remove(out);
   }
   long rss_after = peak_rss_kib();
 
   std::printf("%-34s %12s\n", "100 MB update, median of runs", "ms");
-  std::printf("%-34s %12.0f\n", "core: download + verify", median(core_ms));
-  std::printf("%-34s %12.0f\n", "curl -o, then minisign -Vm", median(tool_ms));
+  std::printf("%-34s %12.0f\n", "core: download + verify", bench::median(core_ms));
+  std::printf("%-34s %12.0f\n", "curl -o, then minisign -Vm", bench::median(tool_ms));
   std::printf("%-34s %9ld KiB\n", "peak RSS before downloads", rss_before);
   std::printf("%-34s %9ld KiB\n", "peak RSS after downloads", rss_after);
   fs::remove_all(dir);

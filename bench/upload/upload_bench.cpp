@@ -2,10 +2,8 @@
 // `curl -F key=... -F image=<file` to the same loopback host in the same run,
 // and the process's peak resident memory.
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -16,8 +14,8 @@
 
 #include "image/base64.h"
 #include "image/png.h"
+#include "loopback_bench.h"
 #include "net/curl_transport.h"
-#include "net/tests/tls_test_server.h"
 #include "upload/cloud_upload.h"
 
 namespace {
@@ -25,11 +23,6 @@ namespace {
 using namespace qv;
 using Clock = std::chrono::steady_clock;
 constexpr const char* kKey = "0123456789abcdef0123456789abcdef";
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 
 std::string screenshot_base64() {
   image::RgbaImage img(1920, 1080);
@@ -62,31 +55,15 @@ double core_upload_ms(upload::UploadContext context, const std::string& data) {
 }
 
 double curl_upload_ms(const std::string& url, const std::string& ca, const std::string& file) {
-  auto start = Clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::string key = std::string("key=") + kKey;
-    std::string image = "image=<" + file;
-    execlp("curl", "curl", "-s", "-o", "/dev/null", "--cacert", ca.c_str(), "-H", "Expect:", "-F", key.c_str(),
-           "-F", image.c_str(), url.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "curl failed\n");
-  return ms;
+  return bench::timed_run({"curl", "-s", "-o", "/dev/null", "--cacert", ca, "-H", "Expect:", "-F",
+                           std::string("key=") + kKey, "-F", "image=<" + file, url});
 }
 
 }  // namespace
 
 int main() {
   net::testing::LoopbackHttpsServer server;
-  auto started = server.start();
-  if (!started.ok()) {
-    std::fprintf(stderr, "loopback server: %s\n", started.error().c_str());
-    return 1;
-  }
+  if (!bench::start_loopback(server)) return 1;
   upload::UploadContext context;
   context.transport = std::make_shared<net::CurlTransport>();
   context.config.endpoint = server.url("/ok/bench");
@@ -118,7 +95,7 @@ int main() {
       curl.push_back(curl_upload_ms(server.url("/ok/bench"), server.ca_file(), path));
     }
     unlink(path);
-    double c = median(core), k = median(curl);
+    double c = bench::median(core), k = bench::median(curl);
     std::printf("%-24s %12.1f %12.1f %8.2f   (%zu chars, %d runs)\n", b.name, c, k, c / k, b.data.size(), b.runs);
   }
   rusage usage{};

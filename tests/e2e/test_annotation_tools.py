@@ -13,7 +13,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib"))
 from app import App, ROOT, wait_for  # noqa: E402
 from pixels import encode_png, near  # noqa: E402
-from stage_fixture import Checks, fixture_url, open_stage_fixture  # noqa: E402
+from stage_fixture import Checks, fixture_url, open_stage_fixture, page_origin, window_of_size  # noqa: E402
 
 SHOTS = os.path.join(ROOT, "build", "screenshots", "annotations")
 IMG_W, IMG_H = 960, 540
@@ -74,25 +74,12 @@ class Editor(Checks):
     def double_click(self, x, y):
         """Real X input: the driver's synthetic clicks can land too far apart to pair."""
         if self.window is None:
-            self.js("window.__lastMove = null;"
-                    "document.addEventListener('mousemove', (ev) => window.__lastMove = [ev.clientX, ev.clientY], true)")
-            self.window = wait_for(fixture_window, what="the fixture window")
+            self.window = wait_for(lambda: window_of_size(1440, 900), what="the fixture window")
             subprocess.run(["xdotool", "windowraise", self.window], check=True)
-            self.origin = wait_for(self.pointer_origin, what="the pointer to reach the page where it was sent")
+            self.origin = wait_for(lambda: page_origin(self.js, self.window), what="the pointer to reach the page where it was sent")
         subprocess.run(["xdotool", "mousemove", "--window", self.window, str(self.origin[0] + x), str(self.origin[1] + y),
                         "click", "--repeat", "2", "--delay", "60", "1"], check=True)
         self.settle()
-
-    def pointer_origin(self):
-        """Where page (0, 0) lies in the window: two real moves must both land where this origin says.
-        A stray synthetic move can be the last one seen, so one sample is not enough."""
-        seen = []
-        for x, y in ((300, 300), (341, 322)):
-            self.js("window.__lastMove = null")
-            subprocess.run(["xdotool", "mousemove", "--window", self.window, str(x), str(y)], check=True)
-            move = wait_for(lambda: self.js("return window.__lastMove"), what="a pointer move")
-            seen.append((x - move[0], y - move[1]))
-        return seen[0] if seen[0] == seen[1] else None
 
     def type(self, text):
         keys = []
@@ -111,16 +98,6 @@ class Editor(Checks):
         self.api("clearAnnotations")
         self.api("tool", tool)
         self.settle()
-
-
-def fixture_window():
-    """The visible 1440x900 top-level window the fixture was opened in."""
-    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""], capture_output=True, text=True).stdout.split()
-    for wid in ids:
-        geometry = subprocess.run(["xdotool", "getwindowgeometry", wid], capture_output=True, text=True).stdout
-        if "1440x900" in geometry:
-            return wid
-    return None
 
 
 ESCAPE = "\ue00c"

@@ -47,3 +47,32 @@ class Checks:
     def expect(self, what, ok, detail=""):
         if not ok:
             self.failures.append("%s %s" % (what, detail))
+
+
+def window_of_size(width, height):
+    """The visible, named top-level window of that size (the one a page was opened in), or None.
+    Unnamed ones are not the app's: at full-screen size the display has one of its own."""
+    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""], capture_output=True, text=True).stdout.split()
+    for wid in ids:
+        named = subprocess.run(["xdotool", "getwindowname", wid], capture_output=True, text=True).stdout.strip()
+        geometry = subprocess.run(["xdotool", "getwindowgeometry", wid], capture_output=True, text=True).stdout
+        if named and "%dx%d" % (width, height) in geometry:
+            return wid
+    return None
+
+
+_TRACK_MOVES = ("window.__lastMove = null; if (!window.__movesTracked) { window.__movesTracked = true;"
+                "document.addEventListener('mousemove', (ev) => window.__lastMove = [ev.clientX, ev.clientY], true); }")
+
+
+def page_origin(js, window):
+    """Where page (0, 0) lies in the X window, from two real pointer moves that must agree (a stray
+    synthetic move can be the last one seen, so one sample is not enough); None while they differ."""
+    js(_TRACK_MOVES)
+    seen = []
+    for x, y in ((300, 300), (341, 322)):
+        js("window.__lastMove = null")
+        subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y)], check=True)
+        move = wait_for(lambda: js("return window.__lastMove"), what="a pointer move")
+        seen.append((x - move[0], y - move[1]))
+    return seen[0] if seen[0] == seen[1] else None
