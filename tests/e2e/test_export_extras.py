@@ -19,6 +19,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "lib"))
 
+import choosers  # noqa: E402
 from app import App, screenshot_root, wait_for  # noqa: E402
 
 ENV = dict(os.environ)
@@ -100,13 +101,12 @@ def check_template(app):
 
 
 def type_into_chooser(text, what):
-    time.sleep(2.5)  # the chooser maps and takes the focus
-    shot("extras-chooser-%s.png" % what)
-    run("xdotool", "key", "ctrl+l")
-    time.sleep(0.3)
-    run("xdotool", "type", "--delay", "20", text)
-    time.sleep(0.3)
-    run("xdotool", "key", "Return")
+    choosers.type_into_chooser(ENV, text, chooser_shot(what))
+
+
+def chooser_shot(what):
+    os.makedirs(ARTIFACTS, exist_ok=True)
+    return os.path.join(ARTIFACTS, "extras-chooser-%s.png" % what)
 
 
 def choose_file(app, css, path):
@@ -186,19 +186,8 @@ def check_batch(app, pictures, folder):
         type_into_chooser(path, "input-%d" % i)
         wait_for(lambda: len(queue(app)) == i + 1, 20, what="picture %d in the queue" % i)
     click_text(app, "Select Output Folder")
-    # The folder chooser opens on "Recent", where a typed path goes nowhere: Home first (Alt+Home),
-    # then the path opens the folder and the chooser's Open button (Alt+O) picks it.
-    time.sleep(2.5)
-    run("xdotool", "key", "alt+Home")
-    type_into_chooser(folder + "/", "folder")
-    chosen = lambda: app.js("return document.querySelector('[data-testid=\"batch-output-dir\"]').innerText;") == folder
-    for key in ("alt+o", "Return"):
-        time.sleep(1.5)
-        if chosen():
-            break
-        shot("extras-chooser-folder-before-%s.png" % key)
-        run("xdotool", "key", key)
-    wait_for(chosen, 20, what="output folder chosen")
+    choosers.choose_folder(ENV, folder, lambda: app.js(
+        "return document.querySelector('[data-testid=\"batch-output-dir\"]').innerText;") == folder, chooser_shot)
     total = len(pictures)
     summary = "2/%d completed · %d errors" % (total, total - 2)
 

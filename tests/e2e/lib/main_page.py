@@ -57,6 +57,17 @@ def paste_png(app, png, previous=None, timeout=15):
     return wait_for(lambda: app.session.execute(_SHOWN, previous), timeout, what="the pasted capture on the stage")
 
 
+def first_paste(app, png, attempts=8):
+    """Pastes the first capture of a run: a page still booting has no paste handler yet, so the
+    paste is repeated until the stage draws it. Answers the image's URL."""
+    for _ in range(attempts - 1):
+        try:
+            return paste_png(app, png, timeout=5)
+        except AssertionError:
+            continue
+    return paste_png(app, png, timeout=20)
+
+
 def ok(answer):
     status, value = answer
     assert status == "ok", value

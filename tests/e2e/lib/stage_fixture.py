@@ -18,13 +18,24 @@ def fixture_url(entry="editor-stage"):
         return "data:text/html;charset=utf-8;base64," + base64.b64encode(f.read()).decode()
 
 
-def open_stage_fixture(app, url):
+def open_stage_fixture(app, url, ready="__editorStage"):
     """A 1440x900 window of the running app showing the fixture, ready to steer."""
+    new_fixture_window(app)
+    load_fixture(app, url, ready)
+
+
+def new_fixture_window(app):
+    """A new 1440x900 window of the running app, current in the session."""
     handle = app.session.cmd("POST", "/window/new", {"type": "window"})["handle"]
     app.session.switch_to(handle)
     app.session.cmd("POST", "/window/rect", {"width": 1440, "height": 900})
+
+
+def load_fixture(app, url, ready="__editorStage"):
+    """(Re)loads a fixture page in the current window; `ready` names the object it installs when ready."""
     app.session.navigate(url)
-    wait_for(lambda: app.js("return document.body.dataset.ready === '1' && !!window.__editorStage"), what="the fixture page")
+    wait_for(lambda: app.js("return document.body.dataset.ready === '1' && !!window[arguments[0]]", ready),
+             what="the fixture page")
 
 
 class Checks:

@@ -1,5 +1,7 @@
 // The document's screenshot as a decoded picture for the effects that
-// filter it: the document's own element, else one loaded from its URL.
+// filter it: the document's own element, once its owner has decoded it.
+// Loading a copy from the URL meanwhile would decode the whole screenshot a
+// second time for every new capture, delaying the frame that first shows it.
 import { useEffect, useState } from "react";
 import { useStore } from "zustand";
 import type { AnnotationDocumentStore } from "../../editor/document/annotationDocument";
@@ -16,7 +18,7 @@ export function useSourcePicture(store: AnnotationDocumentStore): PictureState &
   const [loaded, setLoaded] = useState<PictureState>({ picture: null, ready: false });
 
   useEffect(() => {
-    const img = element ?? (objectUrl ? Object.assign(new Image(), { crossOrigin: "anonymous" }) : null);
+    const img = element;
     if (!img) {
       setLoaded({ picture: null, ready: false });
       return;
@@ -31,13 +33,12 @@ export function useSourcePicture(store: AnnotationDocumentStore): PictureState &
     const onError = () => current && setLoaded({ picture: img, ready: false });
     img.addEventListener("load", onLoad);
     img.addEventListener("error", onError);
-    if (!element) img.src = objectUrl;
     return () => {
       current = false;
       img.removeEventListener("load", onLoad);
       img.removeEventListener("error", onError);
     };
-  }, [element, objectUrl]);
+  }, [element]);
 
   return { ...loaded, objectUrl, element };
 }

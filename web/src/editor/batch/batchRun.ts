@@ -9,6 +9,7 @@ import { batchOutputPath, runStamp } from "./batchNames";
 import { loadBatchAssets, snapshotBatchSettings, type BatchAssets, type BatchRenderSettings } from "./batchSettings";
 import { useBatchExportStore } from "./batchStore";
 import { renderBatchImage } from "./renderBatchImage";
+import { timedAsync } from "../../lib/timing";
 
 type Bitmap = ImageBitmap;
 
@@ -74,16 +75,18 @@ export async function startBatchExport(overrides: Partial<BatchRunDeps> = {}): P
       let bitmap: Bitmap | null = null;
       try {
         update({ status: "processing", progress: 10 });
-        bitmap = await deps.decode(item.file);
+        bitmap = await timedAsync("batch:decode", () => deps.decode(item.file));
         update({ progress: 35 });
         // Each picture has its own empty margins; balancing by the editor's picture would misplace the others.
         const paddingInsets = settings.autoBalance ? await deps.measureInsets(bitmap) : null;
-        const blob = await deps.render(bitmap, { ...settings, paddingInsets }, assets);
+        const picture = bitmap;
+        const blob = await timedAsync("batch:render", () => deps.render(picture, { ...settings, paddingInsets }, assets));
         update({ progress: 75 });
         const bytes = new Uint8Array(await blob.arrayBuffer());
         const folder = store.getState().outputDir;
         if (!folder) throw new Error("Output directory is not selected.");
-        await saveBackend().saveFile(batchOutputPath(folder, item.fileName, stamp, settings.format), bytes, true);
+        const path = batchOutputPath(folder, item.fileName, stamp, settings.format);
+        await timedAsync("batch:save", () => saveBackend().saveFile(path, bytes, true));
         update({ status: "complete", progress: 100 });
         store.getState().countResult(true);
       } catch (error) {

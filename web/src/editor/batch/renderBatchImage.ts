@@ -7,6 +7,7 @@ import { computeOutputAspect } from "../export/outputAspect";
 import { resolveLayout, type Insets } from "../layout/canvasLayout";
 import { anchoredPosition, imageBox, textBox, tileCover, tileSize, watermarkFont, watermarkFontSize, type Box } from "../watermark/watermarkGeometry";
 import { NO_ASSETS, type BatchAssets, type BatchRenderSettings } from "./batchSettings";
+import { timedAsync } from "../../lib/timing";
 
 type Picture = CanvasImageSource & { width: number; height: number };
 
@@ -227,7 +228,7 @@ export async function renderBatchImage(input: Picture, s: BatchRenderSettings, a
     paintBackground(ctx, s, assets, input, g.width, g.height);
     paintPicture(ctx, s, input, g.imageX, g.imageY, w, h);
     paintWatermark(ctx, s, assets, g.width, g.height);
-    return await encode(canvas, s);
+    return await timedAsync("batch:encode", () => encode(canvas, s));
   } finally {
     // Large canvases hold their memory until collected; an empty one gives it back now.
     canvas.width = 1;

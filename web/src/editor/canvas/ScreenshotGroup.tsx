@@ -1,10 +1,21 @@
 import { Group, Image as KonvaImage, Rect } from "react-konva";
+import { useShallow } from "zustand/react/shallow";
 import { useBackgroundStore } from "../background/backgroundStore";
 import type { CanvasGeometry } from "../layout/canvasLayout";
 
 /** Shadow, screenshot and border at the padded block's offset. None of it reacts to the pointer. */
 export function ScreenshotGroup({ image, geometry }: { image: HTMLImageElement; geometry: CanvasGeometry }) {
-  const { shadowBlur, cornerRadius, borderWidth, borderColor, borderOpacity, type, paddingPercent } = useBackgroundStore();
+  const { shadowBlur, cornerRadius, borderWidth, borderColor, borderOpacity, type, paddingPercent } = useBackgroundStore(
+    useShallow((s) => ({
+      shadowBlur: s.shadowBlur,
+      cornerRadius: s.cornerRadius,
+      borderWidth: s.borderWidth,
+      borderColor: s.borderColor,
+      borderOpacity: s.borderOpacity,
+      type: s.type,
+      paddingPercent: s.paddingPercent,
+    })),
+  );
   const { left, top } = geometry.padding;
   const width = image.naturalWidth;
   const height = image.naturalHeight;

@@ -2,7 +2,7 @@
 // the same at pixel ratio 2): convert_to_webp at quality 90 from the PNG the
 // page hands over, and save_file of the encoded bytes; in the same run
 // `cwebp -q 90` and `convert -quality 90` (PNG, JPEG) on the same PNG, and the
-// ratios. The page's own render and encode are measured by the editor bench.
+// ratios. export_bench prints these beside the page's half.
 #include <sys/wait.h>
 #include <unistd.h>
 
