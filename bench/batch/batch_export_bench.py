@@ -135,6 +135,7 @@ def main():
     os.makedirs(folder)
     env = dict(os.environ)
     with App(binary=BINARY) as app:
+        app.session.set_timeouts(600000)  # a large decode or encode takes long on a busy machine
         app.switch_to_label("main")
         app.wait_loaded()
         app.js("for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, JSON.stringify(v));"

@@ -83,6 +83,7 @@ def main():
     work = tempfile.mkdtemp(prefix="export-bench-")
     results = {}
     with App(binary=BINARY) as app:
+        app.session.set_timeouts(600000)  # a large decode or encode takes long on a busy machine
         app.switch_to_label("main")
         app.wait_loaded()
         first_paste(app, desktop_png(W, H, 3))

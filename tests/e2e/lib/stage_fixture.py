@@ -33,7 +33,7 @@ def new_fixture_window(app):
 
 def load_fixture(app, url, ready="__editorStage"):
     """(Re)loads a fixture page in the current window; `ready` names the object it installs when ready."""
-    app.session.navigate(url)
+    app.session.cmd("POST", "/url", {"url": url}, timeout=180)  # a page of some MB, on a busy machine
     wait_for(lambda: app.js("return document.body.dataset.ready === '1' && !!window[arguments[0]]", ready),
              what="the fixture page")
 
