@@ -68,7 +68,7 @@ def check_look(app, f):
                  (at(321, 100), at(100, 250)))
         # The shadow falls down and to the right: darker below than above, right than left.
         for (x0, y0), (x1, y1) in (((220, 339), (220, 2)), ((439, 171), (2, 171))):
-            f.expect("shadow at %d,%d darker than at %d,%d" % (x0, y0, x1, y1),
+            f.expect("shadow at %d,%d darker than at %d,%d at ratio %d" % (x0, y0, x1, y1, ratio),
                      luminance(at(x0, y0)) + 20 < luminance(at(x1, y1)), (at(x0, y0), at(x1, y1)))
         # The watermark's glyphs lie inside the bottom-right box its margin leaves, and nowhere else.
         marks = [(x, y) for y in range(342) for x in range(442) if near(at(x, y), MARK, 40)]

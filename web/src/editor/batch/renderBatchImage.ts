@@ -118,13 +118,14 @@ function paintBackground(ctx: CanvasRenderingContext2D, s: BatchRenderSettings, 
   ctx.restore();
 }
 
-function paintPicture(ctx: CanvasRenderingContext2D, s: BatchRenderSettings, input: CanvasImageSource, x: number, y: number, w: number, h: number) {
+function paintPicture(ctx: CanvasRenderingContext2D, s: BatchRenderSettings, input: CanvasImageSource, x: number, y: number, w: number, h: number, ratio: number) {
   if (s.shadowBlur > 0) {
     ctx.save();
     ctx.shadowColor = "rgba(0, 0, 0, 1)";
-    ctx.shadowBlur = 0.6 * s.shadowBlur;
-    ctx.shadowOffsetX = 0.15 * s.shadowBlur;
-    ctx.shadowOffsetY = 0.25 * s.shadowBlur;
+    // Shadows ignore the canvas's scale: at ratio 2 they must be twice as large to look the same.
+    ctx.shadowBlur = 0.6 * s.shadowBlur * ratio;
+    ctx.shadowOffsetX = 0.15 * s.shadowBlur * ratio;
+    ctx.shadowOffsetY = 0.25 * s.shadowBlur * ratio;
     ctx.fillStyle = "#000000";
     roundedRectPath(ctx, x, y, w, h, s.cornerRadius);
     ctx.fill();
@@ -226,7 +227,7 @@ export async function renderBatchImage(input: Picture, s: BatchRenderSettings, a
     if (!ctx) throw new Error("Failed to create canvas context for batch render.");
     ctx.scale(g.ratio, g.ratio);
     paintBackground(ctx, s, assets, input, g.width, g.height);
-    paintPicture(ctx, s, input, g.imageX, g.imageY, w, h);
+    paintPicture(ctx, s, input, g.imageX, g.imageY, w, h, g.ratio);
     paintWatermark(ctx, s, assets, g.width, g.height);
     return await timedAsync("batch:encode", () => encode(canvas, s));
   } finally {
