@@ -43,7 +43,9 @@ def check_combine(app, f):
         app.js("document.querySelector('[data-testid=\"combine-add\"]').click();")
         wait_for(lambda: collected(app).endswith("%d/12" % n), 10, what="%d captures collected" % n)
     app.js("document.querySelector('[data-testid=\"combine-create\"]').click();")
-    merged = editor_image(app, 0, 0, previous)
+    # The merged picture replaces the last capture; wait for its size, not just for another URL.
+    merged = wait_for(lambda: (lambda m: m if (m["width"], m["height"]) == (1624, 1224) else None)(
+        editor_image(app, 0, 0, previous)), 40, what="the combined image in the editor")
     f.expect("combined size", (merged["width"], merged["height"]) == (1624, 1224), merged)
     red, green, blue = (c[1] for c in COMBINED)
     # (x, y, colour): cell edges against the 24 px gaps, the small capture centred at 1024,150, the empty fourth cell.
