@@ -1,6 +1,12 @@
 #include "image/base64.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "image/rgba_image.h"
 
 namespace qv::image {
 namespace {
@@ -15,29 +21,69 @@ constexpr std::array<int8_t, 256> decode_table() {
 }
 constexpr auto kDecode = decode_table();
 
+// Every 12-bit value as its two output characters: one lookup per two
+// characters instead of one per character.
+using Pair = std::array<char, 2>;
+constexpr std::array<Pair, 4096> pair_table() {
+  std::array<Pair, 4096> t{};
+  for (int i = 0; i < 4096; ++i) t[i] = {kAlphabet[i >> 6], kAlphabet[i & 63]};
+  return t;
+}
+constexpr auto kPairs = pair_table();
+
+// Whole groups of three bytes.
+void encode_groups(const uint8_t* in, size_t groups, char* out) {
+  for (size_t g = 0; g < groups; ++g, in += 3, out += 4) {
+    uint32_t v = uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
+    std::memcpy(out, kPairs[v >> 12].data(), 2);
+    std::memcpy(out + 2, kPairs[v & 0xfff].data(), 2);
+  }
+}
+
+// Below this the threads cost more than they save.
+constexpr size_t kParallelGroups = size_t(1) << 18;
+constexpr unsigned kMaxThreads = 8;
+
+void encode_all_groups(const uint8_t* in, size_t groups, char* out) {
+  unsigned threads = std::min(std::max(1u, std::thread::hardware_concurrency()), kMaxThreads);
+  if (groups < kParallelGroups || threads < 2) return encode_groups(in, groups, out);
+  size_t per = (groups + threads - 1) / threads;
+  std::vector<std::thread> helpers;
+  for (size_t first = per; first < groups; first += per)
+    helpers.emplace_back(encode_groups, in + first * 3, std::min(per, groups - first), out + first * 4);
+  encode_groups(in, std::min(per, groups), out);
+  for (auto& t : helpers) t.join();
+}
+
 }  // namespace
 
-std::string base64_encode(std::span<const uint8_t> bytes) {
-  std::string out((bytes.size() + 2) / 3 * 4, '=');
+std::string base64_encode(std::string_view prefix, std::span<const uint8_t> bytes) {
+  const size_t groups = bytes.size() / 3, rest = bytes.size() % 3;
+  const size_t length = prefix.size() + (bytes.size() + 2) / 3 * 4;
+  std::string out;
+  out.reserve(length);
+  // Fresh memory of this size is faulted in page by page; larger pages make
+  // that a fraction of the encoding time.
+  RgbaImage::prefer_huge_pages(out.data(), length);
+  out.resize(length);
   char* o = out.data();
-  size_t i = 0;
+  std::memcpy(o, prefix.data(), prefix.size());
+  o += prefix.size();
   const uint8_t* b = bytes.data();
-  for (; i + 3 <= bytes.size(); i += 3) {
-    uint32_t v = uint32_t(b[i]) << 16 | uint32_t(b[i + 1]) << 8 | b[i + 2];
-    *o++ = kAlphabet[v >> 18];
-    *o++ = kAlphabet[(v >> 12) & 63];
-    *o++ = kAlphabet[(v >> 6) & 63];
-    *o++ = kAlphabet[v & 63];
-  }
-  size_t rest = bytes.size() - i;
+  encode_all_groups(b, groups, o);
   if (rest) {
-    uint32_t v = uint32_t(b[i]) << 16 | (rest == 2 ? uint32_t(b[i + 1]) << 8 : 0);
-    *o++ = kAlphabet[v >> 18];
-    *o++ = kAlphabet[(v >> 12) & 63];
-    if (rest == 2) *o++ = kAlphabet[(v >> 6) & 63];
+    o += groups * 4;
+    b += groups * 3;
+    uint32_t v = uint32_t(b[0]) << 16 | (rest == 2 ? uint32_t(b[1]) << 8 : 0);
+    o[0] = kAlphabet[v >> 18];
+    o[1] = kAlphabet[(v >> 12) & 63];
+    o[2] = rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
+    o[3] = '=';
   }
   return out;
 }
+
+std::string base64_encode(std::span<const uint8_t> bytes) { return base64_encode({}, bytes); }
 
 std::optional<std::vector<uint8_t>> base64_decode(std::string_view text) {
   if (text.size() % 4) return std::nullopt;

@@ -97,9 +97,9 @@ Result<std::string> capture_monitor_data_url(platform::ScreenService& screen, co
   auto img = capture_nonempty(screen, *m);
   if (!img.ok()) return Err{img.error()};
   if (!img->complete()) return Err_text(kIncompleteImage);
-  auto b64 = encode_png_base64(*img);
-  if (!b64.ok()) return Err{b64.error()};
-  return "data:image/png;base64," + *b64;
+  auto png = image::encode_png(*img);
+  if (!png.ok()) return Err{png.error()};
+  return image::base64_encode("data:image/png;base64,", *png);
 }
 
 Result<std::string> capture_fullscreen_image(platform::ScreenService& screen) {

@@ -15,7 +15,8 @@ constexpr const char* kBridge = R"JS((function () {
   if (window.__QUORVANE__) return;
   const handlers = window.webkit && window.webkit.messageHandlers;
   if (!handlers || !handlers.invoke) return;
-  const label = __QV_LABEL__;
+  // Empty while the window is kept ready for later use; it is named once.
+  let label = __QV_LABEL__;
   const listeners = new Map();
   let nextId = 1;
 
@@ -81,9 +82,16 @@ constexpr const char* kBridge = R"JS((function () {
     post('emit', { target: String(target), event: String(event), payload: payloadText(payload) }).then(() => {});
 
   Object.defineProperty(window, '__QUORVANE_DISPATCH__', { value: dispatch });
+  Object.defineProperty(window, '__QUORVANE_NAME__', {
+    value: (name) => {
+      if (label === '') label = String(name);
+    },
+  });
   Object.defineProperty(window, '__QUORVANE__', {
     value: Object.freeze({
-      label,
+      get label() {
+        return label;
+      },
       invoke,
       listen: (event, handler) => add(event, handler, false),
       once: (event, handler) => add(event, handler, true),
@@ -145,6 +153,11 @@ std::string bridge_script(const std::string& label) {
   const std::string marker = "__QV_LABEL__";
   script.replace(script.find(marker), marker.size(), Json(label).dump(-1, ' ', false, Json::error_handler_t::replace));
   return script;
+}
+
+std::string name_script(const std::string& label) {
+  return "window.__QUORVANE_NAME__&&window.__QUORVANE_NAME__(" +
+         Json(label).dump(-1, ' ', false, Json::error_handler_t::replace) + ")";
 }
 
 std::string dispatch_script(const std::string& event, const std::string& payload_json, const std::string& source) {

@@ -21,6 +21,10 @@ gboolean run_posted(gpointer data) {
 }
 void free_posted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
+// Spares are made again this long after one was taken: by then the taken
+// window has painted, and the user is busy with it.
+constexpr guint kRefillAfterUse = 700;
+
 std::string dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer app) {
@@ -61,6 +65,7 @@ GtkApp::GtkApp(const AppConfig& config, Backend::Hooks hooks, GtkShellOptions op
 
 GtkApp::~GtkApp() {
   runtime_.shutdown();
+  warm_.clear();
   for (auto& [_, w] : windows_) w->destroy_native();
   if (loop_) g_main_loop_unref(loop_);
   if (context_) g_object_unref(context_);
@@ -79,14 +84,51 @@ Result<WindowPtr> GtkApp::create_window(const WindowOptions& options) {
       std::lock_guard lock(mutex_);
       if (windows_.count(options.label)) return Err{window_label_taken(options.label)};
     }
-    auto window = GtkShellWindow::create(self(), options, *url, options_.automation);
-    if (!window.ok()) return Err{std::move(window).error()};
-    std::lock_guard lock(mutex_);
-    windows_.emplace(options.label, *window);
-    return WindowPtr(*window);
+    WarmWindows* warm = nullptr;
+    for (auto& w : warm_)
+      if (w->of_kind(options)) warm = w.get();
+    std::shared_ptr<GtkShellWindow> window = warm ? warm->take(options) : nullptr;
+    if (!window) {
+      auto built = GtkShellWindow::create(self(), options, *url, options_.automation);
+      if (!built.ok()) return Err{std::move(built).error()};
+      window = *built;
+    }
+    size_t open_of_kind = 0;
+    {
+      std::lock_guard lock(mutex_);
+      windows_.emplace(options.label, window);
+      if (warm)
+        for (const auto& [_, w] : windows_) open_of_kind += warm->of_kind(w->options()) ? 1 : 0;
+    }
+    if (warm) {
+      warm->note_open(open_of_kind);
+      warm->schedule_refill(kRefillAfterUse);
+    }
+    return WindowPtr(window);
   });
   if (!made.ok()) return Err{std::move(made).error()};
   return std::move(*made);
+}
+
+void GtkApp::keep_windows_warm(const WindowOptions& kind, const std::string& share_with,
+                               std::chrono::milliseconds first_delay) {
+  if (kind.visible) return;  // a spare must stay out of sight
+  WindowOptions k = kind;
+  post([this, k, share_with, first_delay] {
+    warm_.push_back(std::make_unique<WarmWindows>(*this, k, share_with));
+    warm_.back()->schedule_refill(guint(first_delay.count()));
+  });
+}
+
+std::shared_ptr<GtkShellWindow> GtkApp::make_spare(const WindowOptions& kind, const std::string& share_with) {
+  auto url = page_url(kind.url);
+  if (!url || loop_gone()) return nullptr;
+  WindowOptions o = kind;
+  o.label.clear();
+  auto other = share_with.empty() ? nullptr : find(share_with);
+  auto made = GtkShellWindow::create(self(), o, *url, options_.automation, other ? other->view() : nullptr);
+  if (!made.ok()) return nullptr;
+  return *made;
 }
 
 bool GtkApp::transparency_available() {

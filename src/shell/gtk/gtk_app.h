@@ -18,6 +18,7 @@
 #include "shell/backend_app.h"
 #include "shell/builder.h"
 #include "shell/gtk/uri_scheme.h"
+#include "shell/gtk/warm_windows.h"
 #include "shell/thread_pool_runtime.h"
 
 namespace qv::shell::gtk {
@@ -65,6 +66,13 @@ class GtkApp final : public BackendApp {
   void post(std::function<void()> work) override;
   // A view for a new browsing context that the automation session asks for.
   WebKitWebView* automation_view();
+  // Keeps windows of this hidden kind loaded ahead of use (warm_windows.h);
+  // their pages join the page process of the window `share_with` when it
+  // exists. Any thread; the first spare is made after `first_delay`.
+  void keep_windows_warm(const WindowOptions& kind, const std::string& share_with,
+                         std::chrono::milliseconds first_delay);
+  // Main thread: a hidden window of this kind without a label, or null.
+  std::shared_ptr<GtkShellWindow> make_spare(const WindowOptions& kind, const std::string& share_with);
 
  private:
   void deliver_to_pages(const Event& event, const std::string* target) override;
@@ -89,6 +97,8 @@ class GtkApp final : public BackendApp {
 
   std::mutex mutex_;
   std::map<std::string, std::shared_ptr<GtkShellWindow>> windows_;
+  // Main thread only.
+  std::vector<std::unique_ptr<WarmWindows>> warm_;
   // Events to pages, delivered in order on the main thread.
   std::vector<std::pair<std::string, std::string>> pending_scripts_;  // label, script
   bool flush_scheduled_ = false;

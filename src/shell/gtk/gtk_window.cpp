@@ -26,20 +26,59 @@ GtkShellWindow::~GtkShellWindow() = default;
 
 Result<std::shared_ptr<GtkShellWindow>> GtkShellWindow::create(const std::shared_ptr<GtkApp>& app,
                                                                const WindowOptions& options, const std::string& url,
-                                                               bool automation) {
+                                                               bool automation, WebKitWebView* related) {
   auto window = std::make_shared<GtkShellWindow>(app, options);
-  window->build(url, automation);
+  window->spare_ = options.label.empty();
+  window->build(url, automation, related);
   return window;
 }
 
-void GtkShellWindow::build(const std::string& url, bool automation) {
+void GtkShellWindow::apply_geometry(bool built) {
+  const auto& o = options_;
+  GtkWindow* win = GTK_WINDOW(window_);
+  int width = std::max(1, int(std::lround(o.size.width))), height = std::max(1, int(std::lround(o.size.height)));
+  gtk_window_set_default_size(win, width, height);
+  if (built) gtk_window_resize(win, width, height);
+  // A window that cannot be resized takes its child's size request, and a
+  // web view asks for far more than a thin bar or a toolbar: the view may
+  // shrink, the window keeps the size it was given.
+  if (!o.resizable) gtk_widget_set_size_request(window_, width, height);
+  if (o.center)
+    gtk_window_set_position(win, GTK_WIN_POS_CENTER);
+  else if (o.position)
+    gtk_window_move(win, int(std::lround(o.position->x)), int(std::lround(o.position->y)));
+}
+
+void GtkShellWindow::add_bridge_script() {
+  const std::string asset_files = std::string(kOrigin) + "/" + std::string(kAssetPrefix) + "*";
+  const char* allow[] = {"app://localhost/*", nullptr};
+  const char* block[] = {asset_files.c_str(), nullptr};
+  WebKitUserScript* script =
+      webkit_user_script_new(bridge_script(options_.label).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, block);
+  webkit_user_content_manager_add_script(manager_, script);
+  webkit_user_script_unref(script);
+}
+
+void GtkShellWindow::adopt(const WindowOptions& options) {
+  const std::string url = options_.url;
+  options_ = options;
+  options_.url = url;
+  spare_ = false;
+  gtk_window_set_title(GTK_WINDOW(window_), options_.title.c_str());
+  apply_geometry(true);
+  // A reload (after the page process ended) must bring the label along.
+  webkit_user_content_manager_remove_all_scripts(manager_);
+  add_bridge_script();
+  evaluate_script(name_script(options_.label));
+}
+
+void GtkShellWindow::build(const std::string& url, bool automation, WebKitWebView* related) {
   auto app = app_.lock();
   const auto& o = options_;
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* win = GTK_WINDOW(window_);
   gtk_window_set_title(win, o.title.c_str());
-  gtk_window_set_default_size(win, std::max(1, int(std::lround(o.size.width))),
-                              std::max(1, int(std::lround(o.size.height))));
   if (o.min_size || o.max_size) {
     GdkGeometry hints{};
     int mask = 0;
@@ -69,27 +108,20 @@ void GtkShellWindow::build(const std::string& url, bool automation) {
       gtk_widget_set_visual(window_, visual);
     gtk_widget_set_app_paintable(window_, TRUE);
   }
-  if (o.center)
-    gtk_window_set_position(win, GTK_WIN_POS_CENTER);
-  else if (o.position)
-    gtk_window_move(win, int(std::lround(o.position->x)), int(std::lround(o.position->y)));
-
   manager_ = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(manager_, "invoke", nullptr);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager_, "emit", nullptr);
   g_signal_connect(manager_, "script-message-with-reply-received::invoke", G_CALLBACK(on_invoke), this);
   g_signal_connect(manager_, "script-message-with-reply-received::emit", G_CALLBACK(on_emit), this);
-  const std::string asset_files = std::string(kOrigin) + "/" + std::string(kAssetPrefix) + "*";
-  const char* allow[] = {"app://localhost/*", nullptr};
-  const char* block[] = {asset_files.c_str(), nullptr};
-  WebKitUserScript* script =
-      webkit_user_script_new(bridge_script(o.label).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, block);
-  webkit_user_content_manager_add_script(manager_, script);
-  webkit_user_script_unref(script);
+  add_bridge_script();
 
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app->context(), "user-content-manager",
-                                       manager_, "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
+  // A related view brings its web context along.
+  if (related)
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+                                         manager_, "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
+  else
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app->context(), "user-content-manager",
+                                         manager_, "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_user_agent(settings, user_agent(app->version()).c_str());
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
@@ -100,14 +132,8 @@ void GtkShellWindow::build(const std::string& url, bool automation) {
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view_, &clear);
   }
-  // A window that cannot be resized takes its child's size request, and a
-  // web view asks for far more than a thin bar or a toolbar: the view may
-  // shrink, the window keeps the size it was given.
-  if (!o.resizable) {
-    gtk_widget_set_size_request(GTK_WIDGET(view_), 1, 1);
-    gtk_widget_set_size_request(window_, std::max(1, int(std::lround(o.size.width))),
-                                std::max(1, int(std::lround(o.size.height))));
-  }
+  if (!o.resizable) gtk_widget_set_size_request(GTK_WIDGET(view_), 1, 1);
+  apply_geometry(false);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   if (o.transparent) shape_ = std::make_unique<PageShape>(window_, view_);
   if (!o.file_drop) gtk_drag_dest_unset(GTK_WIDGET(view_));
@@ -407,9 +433,13 @@ void GtkShellWindow::on_native_destroyed(GtkWidget*, gpointer data) {
 
 void GtkShellWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<GtkShellWindow*>(data);
-  if (event == WEBKIT_LOAD_STARTED) self->loaded_ = false;
+  if (event == WEBKIT_LOAD_STARTED) {
+    self->loaded_ = false;
+    self->loaded_since_.reset();
+  }
   if (event == WEBKIT_LOAD_FINISHED) {
     self->loaded_ = true;
+    self->loaded_since_ = std::chrono::steady_clock::now();
     if (self->shape_) self->shape_->page_loaded();
   }
 }

@@ -6,6 +6,8 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <memory>
 
 #include "shell/gtk/page_shape.h"
@@ -19,13 +21,15 @@ class GtkApp;
 class GtkShellWindow final : public Window, public std::enable_shared_from_this<GtkShellWindow> {
  public:
   // Main thread. automation: the view is controlled by WebDriver.
+  // related: a view whose page process the new page joins, or null.
   static Result<std::shared_ptr<GtkShellWindow>> create(const std::shared_ptr<GtkApp>& app,
                                                         const WindowOptions& options, const std::string& url,
-                                                        bool automation);
+                                                        bool automation, WebKitWebView* related = nullptr);
   GtkShellWindow(std::weak_ptr<GtkApp> app, WindowOptions options);
   ~GtkShellWindow() override;
 
   const std::string& label() const override { return options_.label; }
+  const WindowOptions& options() const { return options_; }
   Status show() override;
   Status hide() override;
   Status minimize() override;
@@ -51,6 +55,14 @@ class GtkShellWindow final : public Window, public std::enable_shared_from_this<
   bool loaded() const { return loaded_; }
   bool alive() const { return alive_; }
   void evaluate_script(const std::string& script);
+  // A window kept ready for later use has no label yet; its page may not
+  // reach the core. adopt() gives it its label, title, place and size (the
+  // rest of the options must be the ones it was made with). Main thread,
+  // before the window is handed to anyone.
+  bool spare() const { return spare_; }
+  void adopt(const WindowOptions& options);
+  // Since when the page has been loaded; nullopt while it loads.
+  std::optional<std::chrono::steady_clock::time_point> loaded_since() const { return loaded_since_; }
   // Destroys the native window without any window event (the application is
   // ending, or destroy() already reported it).
   void destroy_native();
@@ -59,7 +71,10 @@ class GtkShellWindow final : public Window, public std::enable_shared_from_this<
   template <class T>
   Result<T> on_main(std::function<Result<T>()> work);
   Status on_main_status(std::function<Status()> work);
-  void build(const std::string& url, bool automation);
+  void build(const std::string& url, bool automation, WebKitWebView* related);
+  void add_bridge_script();
+  // built: the window exists already and is resized, not only sized.
+  void apply_geometry(bool built);
   void request_close();
   void destroy_now();
   double scale() const;
@@ -75,13 +90,15 @@ class GtkShellWindow final : public Window, public std::enable_shared_from_this<
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
 
   std::weak_ptr<GtkApp> app_;
-  const WindowOptions options_;
+  WindowOptions options_;  // changes only in adopt(), before the window is shared
   std::atomic<bool> alive_{true};
   // Main thread only.
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* manager_ = nullptr;
   bool loaded_ = false;
+  bool spare_ = false;
+  std::optional<std::chrono::steady_clock::time_point> loaded_since_;
   bool minimized_ = false;
   bool configured_ = false;
   ReloadBudget reloads_;

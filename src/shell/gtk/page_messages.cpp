@@ -12,6 +12,7 @@ namespace qv::shell::gtk {
 namespace {
 
 constexpr const char* kForeignSender = "Requests are accepted only from the application's pages";
+constexpr const char* kNotInUse = "This window is not in use yet";
 constexpr const char* kRawNotText = "A raw payload must arrive as the JSON text of its bytes";
 
 struct Property {
@@ -43,6 +44,11 @@ void handle_invoke(GtkShellWindow& window, JSCValue* message, WebKitScriptMessag
     webkit_script_message_reply_return_error_message(reply, kForeignSender);
     return;
   }
+  // A page loaded ahead of use speaks for nobody until its window is taken.
+  if (window.spare()) {
+    webkit_script_message_reply_return_error_message(reply, kNotInUse);
+    return;
+  }
   Request request;
   request.command = Property(message, "cmd").text();
   request.window_label = window.label();
@@ -65,7 +71,7 @@ void handle_emit(GtkShellWindow& window, JSCValue* message, WebKitScriptMessageR
   webkit_script_message_reply_return_value(reply, done);
   g_object_unref(done);
   auto app = window.app();
-  if (!app || !may_reach_core(window.view())) return;
+  if (!app || !may_reach_core(window.view()) || window.spare()) return;
   Event event{Property(message, "event").text(), nullptr, window.label()};
   auto payload = decode_bridge_json(Property(message, "payload").text());
   if (!payload.ok()) {
