@@ -125,6 +125,10 @@ std::shared_ptr<GtkShellWindow> GtkApp::make_spare(const WindowOptions& kind, co
   if (!url || loop_gone()) return nullptr;
   WindowOptions o = kind;
   o.label.clear();
+  // Out of the way until taken: nothing on the desktop looks like a window
+  // of the kind (its size and place come with the request).
+  o.size = {1, 1};
+  o.position = LogicalPosition{0, 0};
   auto other = share_with.empty() ? nullptr : find(share_with);
   auto made = GtkShellWindow::create(self(), o, *url, options_.automation, other ? other->view() : nullptr);
   if (!made.ok()) return nullptr;
