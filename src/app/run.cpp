@@ -127,8 +127,8 @@ void run(int argc, char** argv) {
     std::abort();
   }
   // A region capture should show its frozen screen at once: the overlay
-  // pages are loaded ahead, in the main page's process, once start-up is over.
-  shell::gtk::GtkApp::of(**app).keep_windows_warm(overlay::overlay_window_options("", 0, 0, 1920, 1080), "main",
+  // pages are loaded ahead, once start-up is over.
+  shell::gtk::GtkApp::of(**app).keep_windows_warm(overlay::overlay_window_options("", 0, 0, 1920, 1080),
                                                   std::chrono::seconds(3));
   int code = builder.run([](shell::App& a, const shell::RunEvent& event) { on_run_event(a, event); });
   platform::end_x11_tray_main_calls();

@@ -110,17 +110,16 @@ Result<WindowPtr> GtkApp::create_window(const WindowOptions& options) {
   return std::move(*made);
 }
 
-void GtkApp::keep_windows_warm(const WindowOptions& kind, const std::string& share_with,
-                               std::chrono::milliseconds first_delay) {
+void GtkApp::keep_windows_warm(const WindowOptions& kind, std::chrono::milliseconds first_delay) {
   if (kind.visible) return;  // a spare must stay out of sight
   WindowOptions k = kind;
-  post([this, k, share_with, first_delay] {
-    warm_.push_back(std::make_unique<WarmWindows>(*this, k, share_with));
+  post([this, k, first_delay] {
+    warm_.push_back(std::make_unique<WarmWindows>(*this, k));
     warm_.back()->schedule_refill(guint(first_delay.count()));
   });
 }
 
-std::shared_ptr<GtkShellWindow> GtkApp::make_spare(const WindowOptions& kind, const std::string& share_with) {
+std::shared_ptr<GtkShellWindow> GtkApp::make_spare(const WindowOptions& kind, WebKitWebView* related) {
   auto url = page_url(kind.url);
   if (!url || loop_gone()) return nullptr;
   WindowOptions o = kind;
@@ -129,8 +128,7 @@ std::shared_ptr<GtkShellWindow> GtkApp::make_spare(const WindowOptions& kind, co
   // of the kind (its size and place come with the request).
   o.size = {1, 1};
   o.position = LogicalPosition{0, 0};
-  auto other = share_with.empty() ? nullptr : find(share_with);
-  auto made = GtkShellWindow::create(self(), o, *url, options_.automation, other ? other->view() : nullptr);
+  auto made = GtkShellWindow::create(self(), o, *url, options_.automation, related);
   if (!made.ok()) return nullptr;
   return *made;
 }

@@ -66,13 +66,12 @@ class GtkApp final : public BackendApp {
   void post(std::function<void()> work) override;
   // A view for a new browsing context that the automation session asks for.
   WebKitWebView* automation_view();
-  // Keeps windows of this hidden kind loaded ahead of use (warm_windows.h);
-  // their pages join the page process of the window `share_with` when it
-  // exists. Any thread; the first spare is made after `first_delay`.
-  void keep_windows_warm(const WindowOptions& kind, const std::string& share_with,
-                         std::chrono::milliseconds first_delay);
-  // Main thread: a hidden window of this kind without a label, or null.
-  std::shared_ptr<GtkShellWindow> make_spare(const WindowOptions& kind, const std::string& share_with);
+  // Keeps windows of this hidden kind loaded ahead of use (warm_windows.h).
+  // Any thread; the first spare is made after `first_delay`.
+  void keep_windows_warm(const WindowOptions& kind, std::chrono::milliseconds first_delay);
+  // Main thread: a hidden window of this kind without a label, in the page
+  // process of `related` when given, or null.
+  std::shared_ptr<GtkShellWindow> make_spare(const WindowOptions& kind, WebKitWebView* related);
 
  private:
   void deliver_to_pages(const Event& event, const std::string* target) override;

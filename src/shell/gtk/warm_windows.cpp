@@ -31,8 +31,7 @@ auto kind_of(const WindowOptions& o) {
 
 bool same_window_kind(const WindowOptions& a, const WindowOptions& b) { return kind_of(a) == kind_of(b); }
 
-WarmWindows::WarmWindows(GtkApp& app, WindowOptions kind, std::string share_with)
-    : app_(app), kind_(std::move(kind)), share_with_(std::move(share_with)) {
+WarmWindows::WarmWindows(GtkApp& app, WindowOptions kind) : app_(app), kind_(std::move(kind)) {
   kind_.label.clear();
   kind_.title.clear();
 }
@@ -72,7 +71,9 @@ gboolean WarmWindows::on_refill(gpointer data) {
 void WarmWindows::refill_one() {
   std::erase_if(spares_, [](const auto& w) { return !w->alive(); });
   if (spares_.size() >= wanted_) return;
-  auto spare = app_.make_spare(kind_, share_with_);
+  // Spares made together share one page process.
+  WebKitWebView* related = spares_.empty() ? nullptr : spares_.front()->view();
+  auto spare = app_.make_spare(kind_, related);
   if (!spare) return;
   spares_.push_back(std::move(spare));
   if (spares_.size() < wanted_) timer_ = g_timeout_add(kBetweenSpares, on_refill, this);

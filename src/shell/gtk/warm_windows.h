@@ -6,6 +6,7 @@
 // windows of the kind were ever open at once (at most kMaxWarm); they are
 // made again a while after being taken, once the taken ones have painted.
 #include <glib.h>
+#include <webkit2/webkit2.h>
 
 #include <memory>
 #include <string>
@@ -25,8 +26,7 @@ class WarmWindows {
  public:
   static constexpr size_t kMaxWarm = 8;
 
-  // share_with: the label of a window whose page process the spares join.
-  WarmWindows(GtkApp& app, WindowOptions kind, std::string share_with);
+  WarmWindows(GtkApp& app, WindowOptions kind);
   ~WarmWindows();
   WarmWindows(const WarmWindows&) = delete;
   WarmWindows& operator=(const WarmWindows&) = delete;
@@ -45,7 +45,6 @@ class WarmWindows {
 
   GtkApp& app_;
   WindowOptions kind_;
-  std::string share_with_;
   size_t wanted_ = 1;
   std::vector<std::shared_ptr<GtkShellWindow>> spares_;
   guint timer_ = 0;
