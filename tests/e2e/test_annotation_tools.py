@@ -77,8 +77,18 @@ class Editor(Checks):
             self.window = wait_for(lambda: window_of_size(1440, 900), what="the fixture window")
             subprocess.run(["xdotool", "windowraise", self.window], check=True)
             self.origin = wait_for(lambda: page_origin(self.js, self.window), what="the pointer to reach the page where it was sent")
-        subprocess.run(["xdotool", "mousemove", "--window", self.window, str(self.origin[0] + x), str(self.origin[1] + y),
-                        "click", "--repeat", "2", "--delay", "60", "1"], check=True)
+        # Another window can come back over the fixture's: raise it and see the pointer arrive before clicking.
+        def pointer_there():
+            subprocess.run(["xdotool", "windowraise", self.window], check=True)
+            self.js("window.__lastMove = null")
+            subprocess.run(["xdotool", "mousemove", "--window", self.window, str(self.origin[0] + x + 1), str(self.origin[1] + y)], check=True)
+            subprocess.run(["xdotool", "mousemove", "--window", self.window, str(self.origin[0] + x), str(self.origin[1] + y)], check=True)
+            try:
+                return wait_for(lambda: self.js("return window.__lastMove"), 5, what="a pointer move") == [x, y]
+            except AssertionError:
+                return False
+        wait_for(pointer_there, what="the pointer at the double-click point")
+        subprocess.run(["xdotool", "click", "--repeat", "2", "--delay", "60", "1"], check=True)
         self.settle()
 
     def type(self, text):

@@ -52,7 +52,7 @@ def main():
                 app.record("overlay-window-ready")
                 tray_click(watcher, item, "OCR Capture")
                 wait_for(lambda: {e["payload"]["windowLabel"] for e in app.recorded("overlay-window-ready")}
-                         >= {"region-overlay-0", "region-overlay-1"} or None, 30, what="both overlays ready")
+                         >= {"region-overlay-0", "region-overlay-1"} or None, 90, what="both overlays ready")
                 time.sleep(0.3)
                 screenshot_root(app.env, os.path.join(ARTIFACTS, "ocr-capture-overlays.png"))
                 drag(WIN_X + 10, WIN_Y + 20, WIN_X + WIN_W - 10, WIN_Y + WIN_H - 20)

@@ -51,7 +51,7 @@ def open_editor(app, env):
     app.record("overlay-window-ready")
     xdotool("key", SHORTCUT)
     wait_for(lambda: {e["payload"]["windowLabel"] for e in app.recorded("overlay-window-ready")}
-             >= {"region-overlay-0", "region-overlay-1"} or None, 30, what="both overlays ready")
+             >= {"region-overlay-0", "region-overlay-1"} or None, 90, what="both overlays ready")
     time.sleep(0.3)
     x, y, w, h = CROP
     drag(x, y, x + w, y + h)

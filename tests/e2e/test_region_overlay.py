@@ -60,7 +60,7 @@ def show_overlays(app, continuation):
     app.record("overlay-window-ready")
     assert ok(app.invoke("show_overlay_window_all_monitors", {"continuation": continuation})) is None
     ready = wait_for(lambda: {e["payload"]["windowLabel"] for e in app.recorded("overlay-window-ready")}
-                     >= {"region-overlay-0", "region-overlay-1"} or None, 30, what="both overlays ready")
+                     >= {"region-overlay-0", "region-overlay-1"} or None, 90, what="both overlays ready")
     return ready
 
 

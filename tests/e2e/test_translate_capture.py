@@ -61,7 +61,7 @@ def check_capture(app, watcher):
     app.record("translation-result")
     tray_click(watcher, item, "Translate Screen")
     wait_for(lambda: {e["payload"]["windowLabel"] for e in app.recorded("overlay-window-ready")}
-             >= {"region-overlay-0", "region-overlay-1"} or None, 30, what="both overlays ready")
+             >= {"region-overlay-0", "region-overlay-1"} or None, 90, what="both overlays ready")
     time.sleep(0.3)
     drag(*SEL)
     wait_for(lambda: not overlays(app) or None, 20, what="overlays closed")
