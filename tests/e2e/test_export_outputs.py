@@ -441,7 +441,6 @@ def check_thumbnail(app, folder):
     settled = []
     wait_for(lambda: settled.append(app.js(rect, "Save to file")) or (len(settled) > 1 and settled[-1] == settled[-2]),
              10, what="thumbnail settled")
-    box = [settled[-1][0] + settled[-1][2] / 2, settled[-1][1] + settled[-1][3] / 2]
     # Its dark panel is drawn on the screen: the row's padding at its right edge.
     edge = app.js("const r = document.querySelector('[data-testid=\"thumbnail\"]').getBoundingClientRect();"
                   "return [r.right - 7, r.top + 14, 4, r.height - 28].map(Math.round);")
@@ -462,7 +461,19 @@ def check_thumbnail(app, folder):
     assert outside == 0, outside
     if COMPOSITED:
         return
-    run("xdotool", "mousemove", str(THUMB_X + int(box[0])), str(THUMB_Y + int(box[1])))
+    # The click goes in only once the page sees the pointer on Save: the row
+    # may still be growing, and a press that lands on the close button next
+    # to it would dismiss the thumbnail without an action.
+    on_save = ("const b = [...document.querySelectorAll('button')].find((e) => e.title === arguments[0]);"
+               "return b.matches(':hover');")
+
+    def pointer_on_save():
+        r = app.js(rect, "Save to file")
+        run("xdotool", "mousemove", str(THUMB_X + r[0] + r[2] // 2), str(THUMB_Y + r[1] + r[3] // 2))
+        time.sleep(0.2)
+        return app.js(rect, "Save to file") == r and app.js(on_save, "Save to file")
+
+    wait_for(pointer_on_save, 10, what="the pointer on the thumbnail's Save")
     run("xdotool", "click", "1")
     app.switch_to_label("main")
     actions = wait_for(lambda: app.recorded("thumbnail-action"), 10, what="thumbnail action")

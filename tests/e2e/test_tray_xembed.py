@@ -63,9 +63,17 @@ def main():
                 if attempt == 2:
                     raise
 
-        click(x, y, 3)
-        menu = wait_for(lambda: [w for w in windows() if w[0] not in before and w[3] > 300 and w[2] < 600], 10,
-                        what="the tray menu")[0]
+        # A right click can be lost the same way; only a click that opened no
+        # menu is repeated.
+        for attempt in range(3):
+            click(x, y, 3)
+            try:
+                menu = wait_for(lambda: [w for w in windows() if w[0] not in before and w[3] > 300 and w[2] < 600], 10,
+                                what="the tray menu")[0]
+                break
+            except AssertionError:
+                if attempt == 2:
+                    raise
         _, _, mw, mh, mx, my = menu
         # The last entry is the quit item.
         click(mx + mw // 2, my + mh - 14, 1)
