@@ -2,6 +2,7 @@
 // application context on an 8 MiB thread, the build and the event loop.
 #include <pthread.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -27,7 +28,9 @@
 #include "plugins/gtk/gtk_plugins.h"
 #include "plugins/plugins.h"
 #include "screenshot/screen_access.h"
+#include "shell/gtk/gtk_app.h"
 #include "shell/gtk/gtk_backend.h"
+#include "overlay/overlay_windows.h"
 #include "app/upload_wiring.h"
 #include "net/http_client.h"
 #include "translation/translation_commands.h"
@@ -123,6 +126,10 @@ void run(int argc, char** argv) {
     std::fprintf(stderr, "error while building the application: %s\n", app.error().c_str());
     std::abort();
   }
+  // A region capture should show its frozen screen at once: the overlay
+  // pages are loaded ahead, once start-up is over.
+  shell::gtk::GtkApp::of(**app).keep_windows_warm(overlay::overlay_window_options("", 0, 0, 1920, 1080),
+                                                  std::chrono::seconds(3));
   int code = builder.run([](shell::App& a, const shell::RunEvent& event) { on_run_event(a, event); });
   platform::end_x11_tray_main_calls();
   platform::set_tray_service(nullptr);

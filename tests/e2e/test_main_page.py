@@ -121,13 +121,23 @@ def check_tray_window_capture(app, watcher, item, previous):
     assert image["rgb"] == [170, 0, 0], image
     wait_for(lambda: ok(app.invoke("capture_status")) is None, 10, what="session released")
     assert not app.js("return !!document.querySelector('[data-testid=\"window-picker\"]');")
-    # The stage draws it: the middle of the canvas box is the middle of the fitted capture.
-    time.sleep(0.5)
-    path = shot(app, "main-window-captured.png")
-    left, top, w, h = app.js("const r = document.querySelector('[data-testid=\"canvas-box\"]').getBoundingClientRect();"
-                             " return [r.left, r.top, r.width, r.height];")
-    centre = Rgb(path).at(round(left + w / 2), round(top + h / 2))
-    assert near(centre, (170, 0, 0)), centre
+    # The stage draws it: the middle of the canvas box is the middle of the fitted capture. On a busy
+    # machine the stage may draw a while after the image arrived: photographed until it shows.
+    started = time.monotonic()
+
+    def drawn():
+        path = shot(app, "main-window-captured.png")
+        left, top, w, h = app.js("const r = document.querySelector('[data-testid=\"canvas-box\"]')"
+                                 ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height];")
+        seen.append(Rgb(path).at(round(left + w / 2), round(top + h / 2)))
+        return near(seen[-1], (170, 0, 0))
+
+    seen = []
+    try:
+        wait_for(drawn, 20, step=0.2, what="the captured window drawn on the stage")
+    except AssertionError as e:
+        raise AssertionError("%s; canvas centre %r" % (e, seen[-1:])) from None
+    print("captured window drawn %.2f s after its image arrived" % (time.monotonic() - started))
     print("tray capture window: window picker, red test window in the editor, session released")
 
 

@@ -119,6 +119,12 @@ void GtkApp::keep_windows_warm(const WindowOptions& kind, std::chrono::milliseco
   });
 }
 
+size_t GtkApp::ready_spares(const WindowOptions& kind) const {
+  for (const auto& w : warm_)
+    if (w->of_kind(kind)) return w->ready();
+  return 0;
+}
+
 std::shared_ptr<GtkShellWindow> GtkApp::make_spare(const WindowOptions& kind, WebKitWebView* related) {
   auto url = page_url(kind.url);
   if (!url || loop_gone()) return nullptr;

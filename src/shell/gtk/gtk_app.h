@@ -69,6 +69,8 @@ class GtkApp final : public BackendApp {
   // Keeps windows of this hidden kind loaded ahead of use (warm_windows.h).
   // Any thread; the first spare is made after `first_delay`.
   void keep_windows_warm(const WindowOptions& kind, std::chrono::milliseconds first_delay);
+  // Main thread: spares of this kind ready to be taken now (for checks).
+  size_t ready_spares(const WindowOptions& kind) const;
   // Main thread: a hidden window of this kind without a label, in the page
   // process of `related` when given, or null.
   std::shared_ptr<GtkShellWindow> make_spare(const WindowOptions& kind, WebKitWebView* related);

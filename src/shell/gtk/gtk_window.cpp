@@ -346,7 +346,8 @@ void GtkShellWindow::destroy_now() {
   if (!alive_.exchange(false)) return;
   auto keep = shared_from_this();
   destroy_native();
-  if (app) {
+  // A spare is no window of the application's yet: nothing to forget or report.
+  if (app && !spare_) {
     app->forget_window(label());
     app->window_event(label(), WindowEvent{WindowEvent::Kind::Destroyed});
   }
@@ -381,7 +382,8 @@ gboolean GtkShellWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
 gboolean GtkShellWindow::on_configure(GtkWidget*, GdkEventConfigure* e, gpointer data) {
   auto* self = static_cast<GtkShellWindow*>(data);
   auto app = self->app_.lock();
-  if (!app) return FALSE;
+  // A spare's own place is no one's: its first place is reported once taken.
+  if (!app || self->spare_) return FALSE;
   double s = self->scale();
   bool moved = !self->configured_ || e->x != self->last_x_ || e->y != self->last_y_;
   bool resized = !self->configured_ || e->width != self->last_width_ || e->height != self->last_height_;
@@ -414,6 +416,7 @@ gboolean GtkShellWindow::on_window_state(GtkWidget*, GdkEventWindowState* e, gpo
 
 gboolean GtkShellWindow::on_focus(GtkWidget*, GdkEventFocus* e, gpointer data) {
   auto* self = static_cast<GtkShellWindow*>(data);
+  if (self->spare_) return FALSE;
   if (auto app = self->app_.lock()) {
     WindowEvent f{WindowEvent::Kind::Focused};
     f.focused = e->in != 0;

@@ -40,13 +40,20 @@ WarmWindows::~WarmWindows() { destroy_all(); }
 
 bool WarmWindows::of_kind(const WindowOptions& options) const { return same_window_kind(kind_, options); }
 
+bool WarmWindows::is_ready(const GtkShellWindow& spare, std::chrono::steady_clock::time_point now) const {
+  auto since = spare.loaded_since();
+  return spare.alive() && since && now - *since >= kSettled;
+}
+
+size_t WarmWindows::ready() const {
+  auto now = std::chrono::steady_clock::now();
+  return size_t(std::count_if(spares_.begin(), spares_.end(), [&](const auto& w) { return is_ready(*w, now); }));
+}
+
 std::shared_ptr<GtkShellWindow> WarmWindows::take(const WindowOptions& options) {
   if (!of_kind(options)) return nullptr;
   auto now = std::chrono::steady_clock::now();
-  auto ready = std::find_if(spares_.begin(), spares_.end(), [&](const auto& w) {
-    auto since = w->loaded_since();
-    return w->alive() && since && now - *since >= kSettled;
-  });
+  auto ready = std::find_if(spares_.begin(), spares_.end(), [&](const auto& w) { return is_ready(*w, now); });
   if (ready == spares_.end()) return nullptr;
   auto window = *ready;
   spares_.erase(ready);

@@ -8,6 +8,7 @@
 #include <glib.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,10 +37,13 @@ class WarmWindows {
   // Main thread: `open` windows of the kind exist now.
   void note_open(size_t open);
   bool of_kind(const WindowOptions& options) const;
+  // Main thread: spares that take() would hand out now.
+  size_t ready() const;
   void schedule_refill(guint delay_ms);
   void destroy_all();
 
  private:
+  bool is_ready(const GtkShellWindow& spare, std::chrono::steady_clock::time_point now) const;
   static gboolean on_refill(gpointer self);
   void refill_one();
 
