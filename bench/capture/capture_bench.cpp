@@ -18,6 +18,11 @@
 #include <string>
 #include <vector>
 
+#include <ctime>
+#include <fstream>
+
+#include "image/base64.h"
+#include "image/png.h"
 #include "platform/x11/screen_x11.h"
 #include "platform/x11/tests/test_display.h"
 #include "screenshot/image_captures.h"
@@ -81,6 +86,28 @@ bool paint_desktop(const std::string& display, uint32_t width, uint32_t height) 
   return true;
 }
 
+double cpu_ms() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Whether ImageMagick, a decoder of its own, reads the PNG back as exactly
+// the frame's pixels.
+std::string decoded_by_imagemagick(const std::vector<uint8_t>& png, const qv::image::RgbaImage& frame) {
+  auto dir = std::filesystem::temp_directory_path();
+  auto in = dir / "qv-bench-encoded.png", out = dir / "qv-bench-decoded.rgba";
+  std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  std::string cmd = "convert '" + in.string() + "' -depth 8 'rgba:" + out.string() + "' 2>/dev/null";
+  int rc = std::system(cmd.c_str());
+  std::ifstream f(out, std::ios::binary);
+  std::vector<uint8_t> px((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(in);
+  std::filesystem::remove(out);
+  if (rc != 0) return "convert failed";
+  return px == frame.pixels ? "identical pixels" : "DIFFERENT pixels";
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -119,7 +146,20 @@ void bench_size(uint32_t width, uint32_t height, int runs) {
   double list = time_runs(runs, [&] { return s.monitors().ok(); });
   std::printf("  monitor list %.1f ms\n", list);
   auto frame = s.capture({0, 0, width, height});
+  if (!frame.ok()) {
+    std::printf("%ux%u: %s\n", width, height, frame.error().c_str());
+    return;
+  }
   double encode = time_runs(runs, [&] { return frame.ok() && qv::screenshot::encode_png_base64(*frame).ok(); });
+  std::vector<uint8_t> png;
+  double cpu_before = cpu_ms();
+  double png_only = time_runs(runs, [&] {
+    auto p = qv::image::encode_png(*frame);
+    if (p.ok()) png = std::move(*p);
+    return !png.empty();
+  });
+  double png_cpu = (cpu_ms() - cpu_before) / runs;
+  double b64_only = time_runs(runs, [&] { return !qv::image::base64_encode(png).empty(); });
   double ours = time_runs(runs, [&] {
     auto b64 = qv::screenshot::capture_fullscreen_image(s);
     if (b64.ok()) b64_size = b64->size();
@@ -134,6 +174,10 @@ void bench_size(uint32_t width, uint32_t height, int runs) {
   std::printf("\n%ux%u, median of %d runs\n", width, height, runs);
   std::printf("  %-44s %9.1f ms\n", "pixel read (MIT-SHM)", grab);
   std::printf("  %-44s %9.1f ms\n", "PNG + Base64 of a captured frame", encode);
+  std::printf("  %-44s %9.1f ms  %8zu KB, CPU %.1f ms a run\n", "  of which PNG (Up filter, fastest level)", png_only,
+              png.size() / 1024, png_cpu);
+  std::printf("  %-44s %9.1f ms\n", "  of which Base64", b64_only);
+  std::printf("  %-44s %s\n", "  PNG read back by ImageMagick", decoded_by_imagemagick(png, *frame).c_str());
   std::printf("  %-44s %9.1f ms  %8zu KB Base64\n", "quorvane: capture + PNG + Base64", ours, b64_size / 1024);
   if (import_ms >= 0)
     std::printf("  %-44s %9.1f ms  %8ju KB\n", "import -window root (PNG file)", import_ms,

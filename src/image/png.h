@@ -1,8 +1,9 @@
 #pragma once
 // PNG for captured images: truecolour with alpha, 8 bits, no interlace, no
-// colour profile. By default encoding favours speed over size (no row filter,
-// zlib's fastest level); callers that keep large images ask for the Sub
-// filter and a stronger level. Decoding gives RGBA whatever the file's colour
+// colour profile. By default encoding favours speed (the Up filter, zlib's
+// fastest level: on screen content that is both the quickest and among the
+// smallest, as rows repeat the row above); callers that keep large images ask
+// for a stronger level. Decoding gives RGBA whatever the file's colour
 // type.
 
 #include <cstdint>
@@ -15,10 +16,10 @@
 
 namespace qv::image {
 
-enum class PngRowFilter { None, Sub };
+enum class PngRowFilter { None, Sub, Up };
 
 struct PngOptions {
-  PngRowFilter filter = PngRowFilter::None;
+  PngRowFilter filter = PngRowFilter::Up;
   int level = 1;  // deflate level 0 … 9
 };
 

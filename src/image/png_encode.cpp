@@ -1,3 +1,4 @@
+#include <libdeflate.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -18,7 +19,9 @@ constexpr unsigned kMaxStrips = 8;
 
 // One horizontal strip of the image as raw deflate data that ends on a byte
 // boundary (a sync flush), so strips concatenate into one valid stream; the
-// last strip ends the stream. Each row is preceded by its filter type.
+// last strip ends the stream. Each row is preceded by its filter type. zlib
+// deflates (it can end a strip without ending the stream); the checksum is
+// libdeflate's, several times faster than zlib's.
 struct Strip {
   uint32_t first_row = 0;
   uint32_t rows = 0;
@@ -29,28 +32,43 @@ struct Strip {
   bool ok = false;
 };
 
-// Deflates straight from the image's rows (a filter byte, then the row), so
-// no filtered copy of the image is made: at screen sizes that copy's fresh
-// memory cost more than the compression.
-// Sub: each byte minus the same channel of the pixel to its left.
-void sub_filter(const uint8_t* in, uint8_t* out, size_t row_bytes) {
-  std::memcpy(out, in, std::min<size_t>(4, row_bytes));
-  for (size_t i = 4; i < row_bytes; ++i) out[i] = uint8_t(in[i] - in[i - 4]);
+// Each row is filtered into one small buffer behind its filter type byte and
+// deflated from there, so no filtered copy of the image is made: at screen
+// sizes that copy's fresh memory cost more than the compression.
+uint8_t filter_type(PngRowFilter filter) {
+  switch (filter) {
+    case PngRowFilter::None: return 0;
+    case PngRowFilter::Sub: return 1;
+    case PngRowFilter::Up: return 2;
+  }
+  return 0;
+}
+
+// `above` is the row above in the image, or null for the first row.
+void filter_row(PngRowFilter filter, const uint8_t* in, const uint8_t* above, uint8_t* out, size_t row_bytes) {
+  if (filter == PngRowFilter::Sub) {
+    // Each byte minus the same channel of the pixel to its left.
+    std::memcpy(out, in, std::min<size_t>(4, row_bytes));
+    for (size_t i = 4; i < row_bytes; ++i) out[i] = uint8_t(in[i] - in[i - 4]);
+  } else if (filter == PngRowFilter::Up && above) {
+    for (size_t i = 0; i < row_bytes; ++i) out[i] = uint8_t(in[i] - above[i]);
+  } else {
+    std::memcpy(out, in, row_bytes);
+  }
 }
 
 void compress_strip(const RgbaImage& image, const PngOptions& options, Strip& strip) {
   const size_t row_bytes = size_t(image.width) * 4;
-  const uint8_t filter_type = options.filter == PngRowFilter::Sub ? 1 : 0;
-  // Only a filtered row needs a copy, one row at a time.
-  std::vector<uint8_t> filtered(filter_type ? row_bytes : 0);
   strip.raw_length = (row_bytes + 1) * strip.rows;
-  if (row_bytes > std::numeric_limits<uInt>::max()) return;  // beyond one zlib call; never a screen
+  if (row_bytes + 1 > std::numeric_limits<uInt>::max()) return;  // beyond one zlib call; never a screen
+  std::vector<uint8_t> line(row_bytes + 1);
+  line[0] = filter_type(options.filter);
 
   z_stream zs{};
   if (deflateInit2(&zs, options.level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
-  uLong adler = adler32(0, nullptr, 0);
-  uint8_t chunk[1 << 16];
+  uint32_t adler = 1;
   bool ok = true, ended = false;
+  uint8_t chunk[1 << 16];
   // Feeds one input span and keeps the output; `flush` only with the last.
   auto feed = [&](const uint8_t* data, size_t length, int flush) {
     zs.next_in = const_cast<Bytef*>(data);
@@ -67,13 +85,10 @@ void compress_strip(const RgbaImage& image, const PngOptions& options, Strip& st
   };
   strip.deflated.reserve(row_bytes * strip.rows / 8);
   for (uint32_t r = 0; r < strip.rows && ok; ++r) {
-    const uint8_t* row = image.row(strip.first_row + r);
-    if (filter_type) {
-      sub_filter(row, filtered.data(), row_bytes);
-      row = filtered.data();
-    }
-    adler = adler32(adler32(adler, &filter_type, 1), row, uInt(row_bytes));
-    ok = feed(&filter_type, 1, Z_NO_FLUSH) && feed(row, row_bytes, Z_NO_FLUSH);
+    uint32_t y = strip.first_row + r;
+    filter_row(options.filter, image.row(y), y ? image.row(y - 1) : nullptr, line.data() + 1, row_bytes);
+    adler = libdeflate_adler32(adler, line.data(), line.size());
+    ok = feed(line.data(), line.size(), Z_NO_FLUSH);
   }
   // The strip ends on a byte boundary (or ends the stream).
   if (ok) ok = feed(nullptr, 0, strip.last ? Z_FINISH : Z_SYNC_FLUSH);

@@ -52,68 +52,72 @@ std::vector<uint8_t> inflated(const std::vector<uint8_t>& idat, size_t size) {
   return raw;
 }
 
-TEST(Png, EncodesTruecolourAlphaUnfilteredAtTheFastestLevelAndDecodesBack) {
-  // Tall images are compressed in strips; the stream must still be one.
-  for (auto [w, h] : {std::pair{301u, 7u}, {64u, 1000u}, {1u, 1u}}) {
-    RgbaImage img = pattern(w, h);
-    auto png = encode_png(img);
-    ASSERT_TRUE(png.ok()) << png.error();
-
-    Chunks c = chunks(*png);
-    ASSERT_EQ(c.ihdr.size(), 13u);
-    EXPECT_EQ(be32(&c.ihdr[0]), w);
-    EXPECT_EQ(be32(&c.ihdr[4]), h);
-    EXPECT_EQ(c.ihdr[8], 8);   // bit depth
-    EXPECT_EQ(c.ihdr[9], 6);   // truecolour with alpha
-    EXPECT_EQ(c.ihdr[12], 0);  // no interlace
-    EXPECT_EQ(c.names.back(), "IEND");
-    for (const auto& name : c.names) {
-      EXPECT_NE(name, "iCCP");
-      EXPECT_NE(name, "eXIf");
-    }
-    // zlib header: FLEVEL 0 is the "fastest" compression.
-    ASSERT_GE(c.idat.size(), 2u);
-    EXPECT_EQ(c.idat[1] >> 6, 0);
-
-    size_t line = 1 + size_t(w) * 4;
-    std::vector<uint8_t> raw = inflated(c.idat, h * line);
-    ASSERT_EQ(raw.size(), h * line) << w << "x" << h;
-    for (uint32_t y = 0; y < h; ++y) {
-      EXPECT_EQ(raw[y * line], 0) << "row " << y << " is filtered";
-      EXPECT_EQ(std::memcmp(&raw[y * line + 1], img.row(y), w * 4), 0) << "row " << y;
-    }
-
-    auto back = decode_png(*png);
-    ASSERT_TRUE(back.ok()) << back.error();
-    EXPECT_EQ(back->width, w);
-    EXPECT_EQ(back->height, h);
-    EXPECT_EQ(back->pixels, img.pixels);
-  }
+// The filtered byte `i` of row `y` as the encoder must have written it.
+uint8_t filtered(PngRowFilter filter, const RgbaImage& img, uint32_t y, size_t i) {
+  const uint8_t* row = img.row(y);
+  if (filter == PngRowFilter::Sub) return uint8_t(row[i] - (i >= 4 ? row[i - 4] : 0));
+  if (filter == PngRowFilter::Up) return uint8_t(row[i] - (y ? img.row(y - 1)[i] : 0));
+  return row[i];
 }
 
-TEST(Png, SubFilterAtLevelSixIsOneStreamOfSubRowsThatDecodesBack) {
-  for (auto [w, h] : {std::pair{301u, 7u}, {64u, 1000u}, {1u, 1u}}) {
-    RgbaImage img = pattern(w, h);
-    auto png = encode_png(img, {PngRowFilter::Sub, 6});
-    ASSERT_TRUE(png.ok()) << png.error();
-    Chunks c = chunks(*png);
-    ASSERT_GE(c.idat.size(), 2u);
-    EXPECT_EQ(c.idat[0], 0x78);
-    EXPECT_EQ(c.idat[1], 0x9c);  // the default level class, check bits valid
-
-    size_t line = 1 + size_t(w) * 4;
-    std::vector<uint8_t> raw = inflated(c.idat, h * line);
-    ASSERT_EQ(raw.size(), h * line) << w << "x" << h;
-    for (uint32_t y = 0; y < h; ++y) {
-      ASSERT_EQ(raw[y * line], 1) << "row " << y;
-      const uint8_t* f = &raw[y * line + 1];
-      for (uint32_t i = 0; i < w * 4; ++i)
-        ASSERT_EQ(f[i], uint8_t(img.row(y)[i] - (i >= 4 ? img.row(y)[i - 4] : 0))) << y << "/" << i;
-    }
-    auto back = decode_png(*png);
-    ASSERT_TRUE(back.ok()) << back.error();
-    EXPECT_EQ(back->pixels, img.pixels);
+TEST(Png, DefaultsToTheUpFilterAtTheFastestLevelInTruecolourAlpha) {
+  RgbaImage img = pattern(301, 7);
+  auto png = encode_png(img);
+  ASSERT_TRUE(png.ok()) << png.error();
+  Chunks c = chunks(*png);
+  ASSERT_EQ(c.ihdr.size(), 13u);
+  EXPECT_EQ(be32(&c.ihdr[0]), 301u);
+  EXPECT_EQ(be32(&c.ihdr[4]), 7u);
+  EXPECT_EQ(c.ihdr[8], 8);   // bit depth
+  EXPECT_EQ(c.ihdr[9], 6);   // truecolour with alpha
+  EXPECT_EQ(c.ihdr[12], 0);  // no interlace
+  EXPECT_EQ(c.names.back(), "IEND");
+  for (const auto& name : c.names) {
+    EXPECT_NE(name, "iCCP");
+    EXPECT_NE(name, "eXIf");
   }
+  // zlib header: FLEVEL 0 is the "fastest" compression.
+  ASSERT_GE(c.idat.size(), 2u);
+  EXPECT_EQ(c.idat[1] >> 6, 0);
+  std::vector<uint8_t> raw = inflated(c.idat, 7 * (1 + 301 * 4));
+  ASSERT_FALSE(raw.empty());
+  for (uint32_t y = 0; y < 7; ++y) EXPECT_EQ(raw[y * (1 + 301 * 4)], 2) << "row " << y;
+}
+
+TEST(Png, EveryFilterAndLevelIsOneStreamOfFilteredRowsThatDecodesBack) {
+  struct Case {
+    PngOptions options;
+    uint8_t type, level_class;
+  };
+  // Tall images are compressed in strips: the strips must still be one
+  // stream, and the Up filter of a strip's first row reads the row above it.
+  for (auto [options, type, level_class] : {Case{{PngRowFilter::None, 1}, 0, 0}, Case{{PngRowFilter::Sub, 6}, 1, 2},
+                                            Case{{PngRowFilter::Up, 1}, 2, 0}, Case{{PngRowFilter::Up, 9}, 2, 3}})
+    for (auto [w, h] : {std::pair{301u, 7u}, {64u, 1000u}, {1u, 1u}, {3u, 513u}}) {
+      SCOPED_TRACE(testing::Message() << "filter " << int(type) << " level " << options.level << " " << w << "x" << h);
+      RgbaImage img = pattern(w, h);
+      auto png = encode_png(img, options);
+      ASSERT_TRUE(png.ok()) << png.error();
+      Chunks c = chunks(*png);
+      ASSERT_GE(c.idat.size(), 2u);
+      EXPECT_EQ(c.idat[0], 0x78);
+      EXPECT_EQ(c.idat[1] >> 6, level_class);
+      EXPECT_EQ((c.idat[0] << 8 | c.idat[1]) % 31, 0);  // the header's check bits
+
+      size_t line = 1 + size_t(w) * 4;
+      std::vector<uint8_t> raw = inflated(c.idat, h * line);
+      ASSERT_EQ(raw.size(), h * line);
+      for (uint32_t y = 0; y < h; ++y) {
+        ASSERT_EQ(raw[y * line], type) << "row " << y;
+        for (size_t i = 0; i < size_t(w) * 4; ++i)
+          ASSERT_EQ(raw[y * line + 1 + i], filtered(options.filter, img, y, i)) << y << "/" << i;
+      }
+      auto back = decode_png(*png);
+      ASSERT_TRUE(back.ok()) << back.error();
+      EXPECT_EQ(back->width, w);
+      EXPECT_EQ(back->height, h);
+      EXPECT_EQ(back->pixels, img.pixels);
+    }
   EXPECT_FALSE(encode_png(pattern(2, 2), {PngRowFilter::Sub, 10}).ok());
 }
 
