@@ -40,8 +40,10 @@ void encode_groups(const uint8_t* in, size_t groups, char* out) {
   }
 }
 
-// Below this the threads cost more than they save.
-constexpr size_t kParallelGroups = size_t(1) << 18;
+// One thread encodes about 2 GB/s; below some 12 MB of input, threads cost
+// more than they save, far more on a busy machine where each waits its turn
+// (a 1 MB screenshot took 15 ms in slices and under 1 ms in one).
+constexpr size_t kParallelGroups = size_t(1) << 22;
 constexpr unsigned kMaxThreads = 8;
 
 void encode_all_groups(const uint8_t* in, size_t groups, char* out) {

@@ -23,7 +23,8 @@ TEST(Base64, MatchesTheStandardVectorsBothWays) {
 // Long inputs are encoded in parallel slices: every length around a slice
 // edge must still read as one stream, and the prefix must lead it.
 TEST(Base64, LongInputsRoundTripWithAPrefix) {
-  for (size_t size : {size_t(3) << 18, (size_t(3) << 18) + 1, (size_t(3) << 20) + 2, size_t(5'000'001)}) {
+  for (size_t size : {size_t(3) << 18, (size_t(3) << 20) + 2, size_t(3) << 22, (size_t(3) << 22) + 1,
+                      (size_t(3) << 22) + 3 * 7 + 2, size_t(13'000'001)}) {
     std::vector<uint8_t> data(size);
     for (size_t i = 0; i < size; ++i) data[i] = uint8_t(i * 2654435761u >> 13);
     std::string text = base64_encode("data:x;base64,", data);
