@@ -112,11 +112,11 @@ def convert_run(inputs, out):
     for i, path in enumerate(inputs):
         subprocess.run(
             ["convert", "-size", "%dx%d" % (cw, ch), "gradient:#667eea-#764ba2",
-             "(", path, "-bordercolor", "white", "-border", "6", ")",
+             "(", "(", path, "-bordercolor", "white", "-border", "6", ")",
              "(", "+clone", "-background", "black", "-shadow", "60x24+6+10", ")",
-             "+swap", "-background", "none", "-layers", "merge", "+repage",
+             "+swap", "-background", "none", "-layers", "merge", "+repage", ")",
              "-gravity", "center", "-compose", "over", "-composite",
-             "-gravity", "southeast", "-fill", "white", "-pointsize", "28", "-annotate", "+20+20", "Quorvane",
+             "-gravity", "southeast", "-fill", "white", "-pointsize", "28", "-annotate", "+20+20", "Quorvane", "-depth", "8",
              os.path.join(out, "im_%02d.png" % i)], check=True, capture_output=True)
     return time.monotonic() - start
 
