@@ -1,6 +1,7 @@
 #!/usr/bin/env node
-// Builds one of the editor's test fixture pages (editor-stage, konva-reference)
-// as a single self-contained HTML file, loaded by the checks as a data: URL.
+// Builds one of the editor's test fixture pages (editor-stage, konva-reference,
+// batch-render) as a single self-contained HTML file, loaded by the checks as a
+// data: URL.
 //
 //   node scripts/editor-fixture-page.mjs <entry> <output.html>
 import { mkdir } from "node:fs/promises";
@@ -8,8 +9,9 @@ import { join } from "node:path";
 import { buildSingleFilePage, webDir } from "./single-file-page.mjs";
 
 const entry = process.argv[2];
-if (!["editor-stage", "konva-reference"].includes(entry ?? "")) {
-  console.error("usage: editor-fixture-page.mjs editor-stage|konva-reference <output.html>");
+const entries = ["editor-stage", "konva-reference", "batch-render"];
+if (!entries.includes(entry ?? "")) {
+  console.error(`usage: editor-fixture-page.mjs ${entries.join("|")} <output.html>`);
   process.exit(2);
 }
 const fallback = join(webDir, "dist-fixtures", `${entry}.html`);
