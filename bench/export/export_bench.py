@@ -3,13 +3,15 @@
 
 The core's half (WebP conversion, save_file, cwebp and convert on the same
 PNG) comes from export_core_timings and is printed first. Then the page's
-half on the main page holding the pasted capture: the stage rendered at
-pixel ratio 1 and 2 as the export renders it (origin, scale 1, the canvas
-region), encoded in the page as PNG, JPEG q90 and WebP q90 (through the core
-when the web view cannot encode WebP, as the export does), the data URL
-turned into bytes, and their trip to save_file, split into the transfer (the
-same bytes refused for their path) and the write. In the same run cwebp -q 90
-and ImageMagick's convert encode the very pixels the page rendered. Medians.
+half: the Export panel's own Quick Save on the main page holding the pasted
+capture, as PNG, JPEG q90 and WebP q90 (through the core when the web view
+cannot encode WebP, as the export does) at pixel ratio 1 and 2, timed from
+the click until the panel is ready again. The export's spans on the page's
+timeline split it into the render (the stage drawn into a canvas), the
+encode (the canvas into a data URL) and the rest (bytes, WebP conversion,
+save_file); the transfer is the same bytes refused for their path. In the
+same run cwebp -q 90 and ImageMagick's convert encode the very pixels the
+page rendered. Medians.
 """
 import os
 import shutil
@@ -31,40 +33,43 @@ from main_page import first_paste  # noqa: E402
 RUNS = int(os.environ.get("QV_BENCH_RUNS", "3"))
 W, H = 3840, 2160
 
+# Chooses the format and ratio in the panel, presses Quick Save and answers the spans and the time taken.
 EXPORT = """
-const [format, ratio, quality, path, done] = arguments;
-const stage = window.Konva.stages.find((s) => s.container().closest('[data-editor-canvas]'));
-const mime = {png: 'image/png', jpeg: 'image/jpeg', webp: 'image/webp'}[format];
-const position = stage.position(), scale = stage.scale();
-const t0 = performance.now();
-stage.position({x: 0, y: 0}); stage.scale({x: 1, y: 1}); stage.draw();
-const box = stage.findOne('.background-layer') ?? stage.getLayers()[0];
-const area = box.getClientRect({skipShadow: true, relativeTo: stage});
-const canvas = stage.toCanvas({pixelRatio: ratio, x: 0, y: 0, width: Math.round(area.width), height: Math.round(area.height)});
-const t1 = performance.now();
-const probe = document.createElement('canvas'); probe.width = probe.height = 1;
-const nativeWebp = probe.toDataURL('image/webp').startsWith('data:image/webp');
-let url = format === 'webp' && !nativeWebp ? canvas.toDataURL('image/png') : canvas.toDataURL(mime, format === 'png' ? undefined : quality);
-const toBytes = (b64) => { const bin = atob(b64); const out = new Uint8Array(bin.length);
-  for (let i = 0; i < bin.length; i++) out[i] = bin.charCodeAt(i); return out; };
-(async () => {
-  let bytes;
-  if (format === 'webp' && !nativeWebp) {
-    const reply = await window.__QUORVANE__.invoke('convert_to_webp', {imageData: url.slice(url.indexOf(',') + 1), quality});
-    bytes = toBytes(reply);
-  } else {
-    bytes = toBytes(url.slice(url.indexOf(',') + 1));
-  }
-  const t2 = performance.now();
-  stage.position(position); stage.scale(scale); stage.batchDraw();
-  const t3 = performance.now();
-  await window.__QUORVANE__.invoke('save_file', {path, data: bytes});
-  const t4 = performance.now();
-  await window.__QUORVANE__.invoke('save_file', {path: 'shot.png', data: bytes}).catch(() => null);
-  const t5 = performance.now();
-  done({render: t1 - t0, encode: t2 - t1, save: t4 - t3, transfer: t5 - t4, size: bytes.length,
-        width: canvas.width, height: canvas.height, core: format === 'webp' && !nativeWebp});
-})().catch((e) => done({error: String(e)}));
+const [format, ratio, done] = arguments;
+const panel = document.querySelector('[data-testid="export-panel"]');
+const choice = (text) => [...panel.querySelectorAll('button')].find((b) => b.innerText.trim() === text);
+choice({png: 'PNG', jpeg: 'JPEG', webp: 'WebP'}[format]).click();
+choice(ratio + 'x').click();
+const save = () => panel.querySelector('[data-testid="quick-save"]');
+setTimeout(() => {
+  performance.clearMeasures();
+  const start = performance.now();
+  save().click();
+  const poll = () => {
+    if (performance.now() - start > 50 && !save().disabled) {
+      const spans = {};
+      for (const e of performance.getEntriesByType('measure'))
+        if (e.name.startsWith('quorvane:export:')) spans[e.name.slice('quorvane:export:'.length)] = e.duration;
+      return done({total: performance.now() - start, spans});
+    }
+    setTimeout(poll, 5);
+  };
+  poll();
+}, 100);
+"""
+
+REFUSED = """
+const [size, done] = arguments;
+const data = new Uint8Array(size);
+const t = performance.now();
+window.__QUORVANE__.invoke('save_file', {path: 'shot.png', data}).then(() => done(-1), () => done(performance.now() - t));
+"""
+
+# The capture is on the stage once its picture has been decoded and drawn, not when the node exists.
+DRAWN = """
+const s = window.Konva.stages.find((s) => s.container().closest('[data-editor-canvas]'));
+const img = s && s.findOne('.screenshot') && s.findOne('.screenshot').image();
+return !!(img && img.complete && img.naturalWidth === arguments[0]);
 """
 
 
@@ -77,6 +82,12 @@ def timed(cmd):
     return statistics.median(samples)
 
 
+def newest(folder, before):
+    fresh = [f for f in os.listdir(folder) if f not in before]
+    assert len(fresh) == 1, fresh
+    return os.path.join(folder, fresh[0])
+
+
 def main():
     if os.path.exists(CORE):
         sys.stdout.write(subprocess.run([CORE], capture_output=True, text=True, check=True).stdout)
@@ -87,23 +98,32 @@ def main():
         app.switch_to_label("main")
         app.wait_loaded()
         first_paste(app, desktop_png(W, H, 3))
-        wait_for(lambda: app.js("const s = window.Konva.stages.find((s) => s.container().closest('[data-editor-canvas]'));"
-                                "return !!(s && s.findOne('.screenshot'));"), 30, what="the capture on the stage")
+        wait_for(lambda: app.js(DRAWN, W), 60, what="the capture drawn on the stage")
+        folder = app.session.execute_async("window.__QUORVANE__.invoke('get_pictures_dir').then(arguments[0]);")
+        os.makedirs(folder, exist_ok=True)
         for ratio in (1, 2):
             for fmt in ("png", "jpeg", "webp"):
                 runs = []
                 for i in range(RUNS):
-                    path = os.path.join(work, "page_%dx_%d.%s" % (ratio, i, fmt))
-                    r = app.session.execute_async(EXPORT, fmt, ratio, 0.9, path, timeout=300)
-                    assert "error" not in r, r
+                    before = set(os.listdir(folder))
+                    r = app.session.execute_async(EXPORT, fmt, ratio, timeout=600)
+                    path = newest(folder, before)
+                    kept = os.path.join(work, "page_%dx_%d.%s" % (ratio, i, fmt))
+                    shutil.move(path, kept)
+                    r["size"] = os.path.getsize(kept)
+                    r["transfer"] = app.session.execute_async(REFUSED, r["size"], timeout=300)
                     runs.append(r)
                 results[(ratio, fmt)] = runs
-    print("page half, %dx%d capture in the editor (median of %d, ms)" % (W, H, RUNS))
-    print("  %-11s %9s %8s %8s %9s %7s %8s %9s %8s %8s" % ("export", "canvas", "render", "encode", "transfer", "write",
-                                                         "total", "KiB", "tool", "ratio"))
+    print("page half, %dx%d capture in the editor, Quick Save (median of %d, ms)" % (W, H, RUNS))
+    print("  %-10s %9s %8s %8s %8s %9s %8s %8s %9s %8s %7s" % ("export", "image", "render", "encode", "rest",
+                                                              "transfer", "total", "KiB", "tool", "tool ms", "ratio"))
+    nan = float("nan")
     for (ratio, fmt), runs in results.items():
-        med = {k: statistics.median(r[k] for r in runs) for k in ("render", "encode", "save", "transfer")}
-        total = med["render"] + med["encode"] + med["save"]
+        med = lambda f: statistics.median(f(r) for r in runs)  # noqa: E731
+        render, encode = med(lambda r: r["spans"].get("render", nan)), med(lambda r: r["spans"].get("encode", nan))
+        total, transfer = med(lambda r: r["total"]), med(lambda r: r["transfer"])
+        kept = os.path.join(work, "page_%dx_0.%s" % (ratio, fmt))
+        dims = subprocess.run(["identify", "-format", "%wx%h", kept], capture_output=True, text=True).stdout
         rendered = os.path.join(work, "page_%dx_0.png" % ratio)
         out = os.path.join(work, "tool_%dx.%s" % (ratio, fmt))
         if fmt == "webp":
@@ -112,11 +132,9 @@ def main():
             tool, name = timed(["convert", rendered, "-quality", "90", out]), "convert"
         else:
             tool, name = timed(["convert", rendered, out]), "convert"
-        label = "%s %s@%dx" % (fmt.upper(), "(core)" if fmt == "webp" and runs[0]["core"] else "", ratio)
-        print("  %-11s %4dx%-4d %8.1f %8.1f %9.1f %7.1f %8.1f %9d %8.1f %8.2f  vs %s" % (
-            label, runs[0]["width"], runs[0]["height"], med["render"], med["encode"], med["transfer"],
-            med["save"] - med["transfer"], total, statistics.median(r["size"] for r in runs) // 1024, tool,
-            total / tool, name))
+        print("  %-10s %9s %8.1f %8.1f %8.1f %9.1f %8.1f %8d %9s %8.1f %7.2f" % (
+            "%s@%dx" % (fmt.upper(), ratio), dims, render, encode, total - render - encode, transfer, total,
+            med(lambda r: r["size"]) // 1024, name, tool, total / tool))
     shutil.rmtree(work, ignore_errors=True)
     return 0
 

@@ -1,5 +1,5 @@
 import type Konva from "konva";
-import { beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { installMockBridge, type MockBridge } from "../../test/mockBridge";
 import { useSettingsStore } from "../../stores/settingsStore";
 import { useToastStore } from "../../ui";
@@ -12,6 +12,9 @@ import { useExportStore, initialExportFields } from "./exportStore";
 import { copyToClipboard, getEffectiveFormat, quickSave, saveAs } from "./exportFlows";
 import { useRecordedGif } from "./recordedGif";
 import { resetWebpSupport } from "./render";
+
+// jsdom has no 2D canvas: the stage fake answers the render itself, with the options it was asked for.
+vi.mock("./stageCanvas", () => ({ stageDataUrl: (stage: Konva.Stage, options: object) => stage.toDataURL(options as never) }));
 
 /** The stage as the export sees it: it remembers its view and answers a fixed image per type. */
 function fakeStage() {

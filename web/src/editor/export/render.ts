@@ -5,6 +5,7 @@ import type Konva from "konva";
 import { invoke } from "../../native";
 import type { Annotation } from "../document/annotationTypes";
 import { base64ToBytes, bytesToBase64, dataUrlToBytes } from "./exportErrors";
+import { stageDataUrl } from "./stageCanvas";
 
 export type RenderFormat = "png" | "jpeg" | "webp";
 
@@ -112,7 +113,7 @@ export function renderStageToDataUrl(stage: Konva.Stage, options: RenderOptions)
     stage.position({ x: 0, y: 0 });
     stage.scale({ x: 1, y: 1 });
     stage.draw();
-    url = stage.toDataURL({
+    url = stageDataUrl(stage, {
       mimeType: MIME[options.format],
       ...(lossy ? { quality: options.quality } : {}),
       pixelRatio: options.pixelRatio ?? 1,

@@ -1,0 +1,81 @@
+// The stage drawn into a canvas of its own, for encoding. Konva's own
+// toCanvas gives every layer, empty or not, two fresh canvases of the full
+// size in the web view's default (GPU) mode; an export reads its pixels back
+// once, on the CPU, and on a machine rendering without a GPU the deferred
+// drawing and read-back of those canvases took seconds at 4K. Here every
+// canvas is a CPU one, one layer canvas and one buffer serve all layers, and
+// layers with nothing visible are skipped. Each layer is still drawn apart and
+// then laid over the others, so its blend modes (the highlighter's multiply,
+// a mask's erasing) act within the layer, as on screen.
+import type Konva from "konva";
+import { SceneCanvas } from "konva/lib/Canvas";
+import { timed } from "../../lib/timing";
+
+export interface StageRegion {
+  x?: number;
+  y?: number;
+  width?: number;
+  height?: number;
+}
+
+function cpuCanvas(width: number, height: number, pixelRatio: number): SceneCanvas {
+  return new SceneCanvas({ width, height, pixelRatio, willReadFrequently: true });
+}
+
+/** Gives a canvas's memory back now rather than when it is collected. */
+export function releaseCanvas(canvas: SceneCanvas | null): void {
+  if (!canvas) return;
+  canvas._canvas.width = 1;
+  canvas._canvas.height = 1;
+}
+
+const drawsSomething = (layer: Konva.Layer) => layer.findOne((n: Konva.Node) => n.nodeType === "Shape" && n.isVisible()) !== undefined;
+
+/** The stage's visible layers over the region (the whole stage by default) at the pixel ratio. */
+export function drawStage(stage: Konva.Stage, region: StageRegion, pixelRatio: number): SceneCanvas {
+  const x = region.x ?? 0;
+  const y = region.y ?? 0;
+  const width = region.width || stage.width();
+  const height = region.height || stage.height();
+  const out = cpuCanvas(width, height, pixelRatio);
+  let layerCanvas: SceneCanvas | null = null;
+  let buffer: SceneCanvas | null = null;
+  try {
+    for (const layer of stage.getLayers()) {
+      if (!layer.isVisible() || !drawsSomething(layer)) continue;
+      layerCanvas ??= cpuCanvas(width, height, pixelRatio);
+      buffer ??= cpuCanvas(width + Math.abs(x), height + Math.abs(y), pixelRatio);
+      const context = layerCanvas.getContext();
+      context.clear();
+      context.save();
+      context.translate(-x, -y);
+      layer.drawScene(layerCanvas, undefined, buffer);
+      context.restore();
+      out.getContext()._context.drawImage(layerCanvas._canvas, 0, 0, width, height);
+    }
+    return out;
+  } catch (e) {
+    releaseCanvas(out);
+    throw e;
+  } finally {
+    releaseCanvas(layerCanvas);
+    releaseCanvas(buffer);
+  }
+}
+
+export interface StageImageOptions extends StageRegion {
+  mimeType: string;
+  quality?: number;
+  pixelRatio?: number;
+}
+
+/** A data URL of the stage, as Konva's toDataURL gives it, drawn on CPU canvases. */
+export function stageDataUrl(stage: Konva.Stage, options: StageImageOptions): string {
+  const { mimeType, quality, pixelRatio, ...region } = options;
+  const canvas = timed("export:render", () => drawStage(stage, region, pixelRatio ?? 1));
+  try {
+    return timed("export:encode", () => canvas.toDataURL(mimeType, quality ?? null));
+  } finally {
+    releaseCanvas(canvas);
+  }
+}
