@@ -33,7 +33,7 @@ from main_page import first_paste  # noqa: E402
 RUNS = int(os.environ.get("QV_BENCH_RUNS", "3"))
 W, H = 3840, 2160
 
-# Chooses the format and ratio in the panel, presses Quick Save and answers the spans and the time taken.
+# Chooses the format and ratio in the panel, presses Quick Save and answers its spans and the time it took.
 EXPORT = """
 const [format, ratio, done] = arguments;
 const panel = document.querySelector('[data-testid="export-panel"]');
@@ -45,8 +45,11 @@ setTimeout(() => {
   performance.clearMeasures();
   const start = performance.now();
   save().click();
+  // The render runs inside the click, before the panel shows it busy: wait for busy, then for idle.
+  let busy = false;
   const poll = () => {
-    if (performance.now() - start > 50 && !save().disabled) {
+    busy = busy || save().disabled;
+    if (busy && !save().disabled) {
       const spans = {};
       for (const e of performance.getEntriesByType('measure'))
         if (e.name.startsWith('quorvane:export:')) spans[e.name.slice('quorvane:export:'.length)] = e.duration;
