@@ -6,7 +6,7 @@ PNG) comes from export_core_timings and is printed first. Then the page's
 half: the Export panel's own Quick Save on the main page holding the pasted
 capture, as PNG, JPEG q90 and WebP q90 (through the core when the web view
 cannot encode WebP, as the export does) at pixel ratio 1 and 2, timed from
-the click until the panel is ready again. The export's spans on the page's
+the click until its file is there. The export's spans on the page's
 timeline split it into the render (the stage drawn into a canvas), the
 encode (the canvas into a data URL) and the rest (bytes, WebP conversion,
 save_file); the transfer is the same bytes refused for their path. In the
@@ -33,33 +33,38 @@ from main_page import first_paste  # noqa: E402
 RUNS = int(os.environ.get("QV_BENCH_RUNS", "3"))
 W, H = 3840, 2160
 
-# Chooses the format and ratio in the panel, presses Quick Save and answers its spans and the time it took.
-EXPORT = """
-const [format, ratio, done] = arguments;
+CHOOSE = """
+const [format, ratio] = arguments;
 const panel = document.querySelector('[data-testid="export-panel"]');
 const choice = (text) => [...panel.querySelectorAll('button')].find((b) => b.innerText.trim() === text);
 choice({png: 'PNG', jpeg: 'JPEG', webp: 'WebP'}[format]).click();
 choice(ratio + 'x').click();
-const save = () => panel.querySelector('[data-testid="quick-save"]');
-setTimeout(() => {
-  performance.clearMeasures();
-  const start = performance.now();
-  save().click();
-  // The render runs inside the click, before the panel shows it busy: wait for busy, then for idle.
-  let busy = false;
-  const poll = () => {
-    busy = busy || save().disabled;
-    if (busy && !save().disabled) {
-      const spans = {};
-      for (const e of performance.getEntriesByType('measure'))
-        if (e.name.startsWith('quorvane:export:')) spans[e.name.slice('quorvane:export:'.length)] = e.duration;
-      return done({total: performance.now() - start, spans});
-    }
-    setTimeout(poll, 5);
-  };
-  poll();
-}, 100);
 """
+
+# The render runs inside the click; the save ends when its file is there and the panel is ready again.
+# (clicked after the script has returned: the render inside the click can outlast a script's time limit)
+SAVE = ("setTimeout(() => { performance.clearMeasures();"
+        " document.querySelector('[data-testid=\"quick-save\"]').click(); }, 0);")
+IDLE = "return !document.querySelector('[data-testid=\"quick-save\"]').disabled;"
+SPANS = """
+const spans = {};
+for (const e of performance.getEntriesByType('measure'))
+  if (e.name.startsWith('quorvane:export:')) spans[e.name.slice('quorvane:export:'.length)] = e.duration;
+return spans;
+"""
+
+
+def quick_save(app, folder):
+    """Quick Save once: the file it wrote, the milliseconds until it was there, the page's spans."""
+    before = set(os.listdir(folder))
+    start = time.monotonic()
+    app.js(SAVE)
+    fresh = wait_for(lambda: sorted(set(os.listdir(folder)) - before), 600, step=0.02, what="the saved file")
+    total = (time.monotonic() - start) * 1000
+    wait_for(lambda: app.js(IDLE), 60, what="the panel ready again")
+    assert len(fresh) == 1, fresh
+    return os.path.join(folder, fresh[0]), total, app.js(SPANS)
+
 
 REFUSED = """
 const [size, done] = arguments;
@@ -85,12 +90,6 @@ def timed(cmd):
     return statistics.median(samples)
 
 
-def newest(folder, before):
-    fresh = [f for f in os.listdir(folder) if f not in before]
-    assert len(fresh) == 1, fresh
-    return os.path.join(folder, fresh[0])
-
-
 def main():
     if os.path.exists(CORE):
         sys.stdout.write(subprocess.run([CORE], capture_output=True, text=True, check=True).stdout)
@@ -107,15 +106,15 @@ def main():
         for ratio in (1, 2):
             for fmt in ("png", "jpeg", "webp"):
                 runs = []
+                app.js(CHOOSE, fmt, ratio)
+                time.sleep(0.5)
                 for i in range(RUNS):
-                    before = set(os.listdir(folder))
-                    r = app.session.execute_async(EXPORT, fmt, ratio, timeout=600)
-                    path = newest(folder, before)
+                    path, total, spans = quick_save(app, folder)
                     kept = os.path.join(work, "page_%dx_%d.%s" % (ratio, i, fmt))
                     shutil.move(path, kept)
-                    r["size"] = os.path.getsize(kept)
-                    r["transfer"] = app.session.execute_async(REFUSED, r["size"], timeout=300)
-                    runs.append(r)
+                    size = os.path.getsize(kept)
+                    runs.append({"total": total, "spans": spans, "size": size,
+                                 "transfer": app.session.execute_async(REFUSED, size, timeout=300)})
                 results[(ratio, fmt)] = runs
     print("page half, %dx%d capture in the editor, Quick Save (median of %d, ms)" % (W, H, RUNS))
     print("  %-10s %9s %8s %8s %8s %9s %8s %8s %9s %8s %7s" % ("export", "image", "render", "encode", "rest",
