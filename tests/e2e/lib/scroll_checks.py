@@ -66,7 +66,8 @@ def _band(image, x0, y0, width, rows):
 def check_chrome_on_screen(app, env, path, toolbar_label, toolbar, bars):
     """A grab of the whole screen shows the border red on every bar and the
     toolbar as its page paints it: the surface colour of the page's own
-    rendering fills most of the pill's middle band, with light text on it."""
+    rendering fills most of the pill's middle band, with light text on it,
+    and the pill's ends are round."""
     screenshot_root(env, path)
     shot = Rgb(path)
     for x, y, w, h in bars:
@@ -83,7 +84,29 @@ def check_chrome_on_screen(app, env, path, toolbar_label, toolbar, bars):
     share = sum(near(c, surface, 8) for c in on_screen) / len(on_screen)
     assert share >= 0.3, ("toolbar surface not on screen", surface, share, collections.Counter(on_screen).most_common(3))
     assert any(min(c) >= 200 for c in on_screen), "no light text on the toolbar"
+    check_round_ends(shot, toolbar)
     return surface, share
+
+
+def check_round_ends(shot, toolbar, pill_height=44):
+    """The pill's ends are round, not a filled rectangle: the corners of its box
+    show the desktop just beside the window (the window is transparent there,
+    or shaped off them without a compositor), while the middle of each end
+    shows the pill."""
+    tx, ty, tw, th = toolbar
+    top, middle = ty + (th - pill_height) // 2, ty + th // 2
+    for x, inward, beside_x in ((tx + 2, 2, tx - 3), (tx + tw - 3, -2, tx + tw + 2)):
+        beside, end = shot.at(beside_x, middle), shot.at(x + inward, middle)
+        assert not near(end, beside, 8), ("the pill does not reach its end", (x + inward, middle), end, beside)
+        for y in (top + 2, top + pill_height - 3):
+            # Nearer the desktop than the pill: the shadow may darken it a little.
+            corner = shot.at(x, y)
+            assert _distance(corner, beside) < _distance(corner, end), (
+                "the pill's corner is filled", (x, y), corner, "beside", beside, "end", end)
+
+
+def _distance(a, b):
+    return max(abs(p - q) for p, q in zip(a, b))
 
 
 def wait_chrome_on_screen(app, env, path, toolbar_label, toolbar, bars, timeout=15):
