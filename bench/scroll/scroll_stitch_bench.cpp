@@ -104,15 +104,15 @@ int main(int argc, char** argv) {
       const double cpu0 = thread_cpu_ms();
       auto t0 = std::chrono::steady_clock::now();
       auto segments = plan_segments(views, kHeight);
-      auto image = assemble_segments(views, segments, kWidth);
+      auto stitched = assemble_segments(views, segments, kWidth);
       auto t1 = std::chrono::steady_clock::now();
       per_frame_cpu.push_back((thread_cpu_ms() - cpu0) / (kFrames - 1));
-      auto png = encode_stitched_png(image);
+      auto png = encode_stitched_png(stitched.image);
       auto t2 = std::chrono::steady_clock::now();
       per_frame.push_back(Ms(t1 - t0).count() / (kFrames - 1));
       encode.push_back(Ms(t2 - t1).count());
       png_bytes = png.ok() ? png->size() : 0;
-      out_rows = image.height;
+      out_rows = uint32_t(stitched.image.rows.size());
 
       // The loop's own work for each new frame: hash, then the duplicate test.
       auto c0 = std::chrono::steady_clock::now();

@@ -57,7 +57,7 @@ void filter_row(PngRowFilter filter, const uint8_t* in, const uint8_t* above, ui
   }
 }
 
-void compress_strip(const RgbaImage& image, const PngOptions& options, Strip& strip) {
+void compress_strip(const RgbaRows& image, const PngOptions& options, Strip& strip) {
   const size_t row_bytes = size_t(image.width) * 4;
   strip.raw_length = (row_bytes + 1) * strip.rows;
   if (row_bytes + 1 > std::numeric_limits<uInt>::max()) return;  // beyond one zlib call; never a screen
@@ -86,7 +86,7 @@ void compress_strip(const RgbaImage& image, const PngOptions& options, Strip& st
   strip.deflated.reserve(row_bytes * strip.rows / 8);
   for (uint32_t r = 0; r < strip.rows && ok; ++r) {
     uint32_t y = strip.first_row + r;
-    filter_row(options.filter, image.row(y), y ? image.row(y - 1) : nullptr, line.data() + 1, row_bytes);
+    filter_row(options.filter, image.rows[y], y ? image.rows[y - 1] : nullptr, line.data() + 1, row_bytes);
     adler = libdeflate_adler32(adler, line.data(), line.size());
     ok = feed(line.data(), line.size(), Z_NO_FLUSH);
   }
@@ -97,14 +97,15 @@ void compress_strip(const RgbaImage& image, const PngOptions& options, Strip& st
   deflateEnd(&zs);
 }
 
-std::vector<Strip> compress_strips(const RgbaImage& image, const PngOptions& options) {
+std::vector<Strip> compress_strips(const RgbaRows& image, const PngOptions& options) {
+  const auto height = uint32_t(image.rows.size());
   unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  unsigned n = std::clamp(image.height / kMinStripRows, 1u, std::min(cores, kMaxStrips));
+  unsigned n = std::clamp(height / kMinStripRows, 1u, std::min(cores, kMaxStrips));
   std::vector<Strip> strips(n);
-  uint32_t per = image.height / n;
+  uint32_t per = height / n;
   for (unsigned i = 0; i < n; ++i) {
     strips[i].first_row = i * per;
-    strips[i].rows = i + 1 == n ? image.height - i * per : per;
+    strips[i].rows = i + 1 == n ? height - i * per : per;
     strips[i].last = i + 1 == n;
   }
   std::vector<std::thread> helpers;
@@ -147,7 +148,7 @@ uint8_t zlib_flags(int level) {
   return uint8_t(flags);
 }
 
-bool write_png(Sink& sink, const RgbaImage& image, int level, std::vector<Strip>* strips) {
+bool write_png(Sink& sink, uint32_t width, uint32_t height, int level, std::vector<Strip>* strips) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_error, on_warning);
   if (!png) {
     sink.error = "PNG encoder could not be created";
@@ -164,7 +165,7 @@ bool write_png(Sink& sink, const RgbaImage& image, int level, std::vector<Strip>
     return false;
   }
   png_set_write_fn(png, &sink, write_bytes, flush_nothing);
-  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   if (strips) {
@@ -187,13 +188,14 @@ bool write_png(Sink& sink, const RgbaImage& image, int level, std::vector<Strip>
 
 }  // namespace
 
-Result<std::vector<uint8_t>> encode_png(const RgbaImage& image, const PngOptions& options) {
-  if (!image.complete()) return Err_text("Image buffer is smaller than its dimensions");
+Result<std::vector<uint8_t>> encode_png(const RgbaRows& image, const PngOptions& options) {
+  if (image.rows.size() > std::numeric_limits<uint32_t>::max()) return Err_text("PNG image is too tall");
+  const auto height = uint32_t(image.rows.size());
   std::vector<uint8_t> out;
   Sink sink{&out, {}};
-  if (image.empty()) {
+  if (image.width == 0 || height == 0) {
     // libpng refuses the header with its own text.
-    if (!write_png(sink, image, options.level, nullptr)) return Err{std::move(sink.error)};
+    if (!write_png(sink, image.width, height, options.level, nullptr)) return Err{std::move(sink.error)};
     return Err_text("PNG image has no pixels");
   }
   if (options.level < 0 || options.level > 9) return Err_text("PNG compression level out of range");
@@ -204,8 +206,18 @@ Result<std::vector<uint8_t>> encode_png(const RgbaImage& image, const PngOptions
     total += s.deflated.size() + 12;
   }
   out.reserve(total);
-  if (!write_png(sink, image, options.level, &strips)) return Err{std::move(sink.error)};
+  if (!write_png(sink, image.width, height, options.level, &strips)) return Err{std::move(sink.error)};
   return out;
+}
+
+Result<std::vector<uint8_t>> encode_png(const RgbaImage& image, const PngOptions& options) {
+  if (!image.complete()) return Err_text("Image buffer is smaller than its dimensions");
+  RgbaRows rows{image.width, {}};
+  // An image without columns still has its height for the header's own error.
+  rows.rows.resize(image.height, image.pixels.data());
+  if (image.width != 0)
+    for (uint32_t y = 0; y < image.height; ++y) rows.rows[y] = image.row(y);
+  return encode_png(rows, options);
 }
 
 }  // namespace qv::image

@@ -36,12 +36,6 @@ bool length_matches(const ScrollFrame& f) {
 
 FrameView view_of(const ScrollFrame& f) { return {f.rgba.data(), f.width, f.height}; }
 
-RgbaImage copy_of(const FrameView& f) {
-  RgbaImage img(f.width, f.height);
-  std::memcpy(img.pixels.data(), f.rgba, img.pixels.size());
-  return img;
-}
-
 // Each term is the product the luma formula names, added in its order (0 + a
 // is a), in single precision: the build keeps the compiler from fusing a
 // multiply into an add, which would round differently. Rounding is by hand:
@@ -213,31 +207,59 @@ std::vector<StitchSegment> plan_segments(const std::vector<FrameView>& frames, u
   return segments;
 }
 
-RgbaImage assemble_segments(const std::vector<FrameView>& frames, const std::vector<StitchSegment>& segments,
-                            uint32_t width) {
-  uint64_t total = 0;
-  for (const auto& s : segments) total += s.rows;
+StitchedRows assemble_segments(const std::vector<FrameView>& frames, const std::vector<StitchSegment>& segments,
+                               uint32_t width) {
+  uint64_t total = 0, narrow = 0;
+  for (const auto& s : segments) {
+    total += s.rows;
+    const FrameView& f = frames.at(s.frame);
+    if (f.width < width) narrow += std::min(s.rows, s.start < f.height ? f.height - s.start : 0);
+  }
   if (total > std::numeric_limits<uint32_t>::max()) throw std::length_error("stitched image is too tall");
-  RgbaImage out(width, uint32_t(total));
-  uint64_t y0 = 0;
+  const size_t row_bytes = size_t(width) * 4;
+  StitchedRows out;
+  out.image.width = width;
+  out.made.resize((1 + narrow) * row_bytes);
+  out.image.rows.reserve(size_t(total));
+  const uint8_t* clear = out.made.data();
+  uint8_t* padded = out.made.data() + row_bytes;
   for (const auto& s : segments) {
     const FrameView& f = frames.at(s.frame);
-    uint32_t available = s.start < f.height ? f.height - s.start : 0;
-    uint32_t rows = std::min(s.rows, available);
-    size_t bytes = size_t(std::min(width, f.width)) * 4;
-    for (uint32_t i = 0; i < rows; ++i)
-      std::memcpy(out.row(uint32_t(y0 + i)), f.rgba + (size_t(s.start) + i) * f.width * 4, bytes);
-    y0 += s.rows;
+    const uint32_t available = s.start < f.height ? f.height - s.start : 0;
+    const uint32_t rows = std::min(s.rows, available);
+    for (uint32_t i = 0; i < rows; ++i) {
+      const uint8_t* row = f.rgba + (size_t(s.start) + i) * f.width * 4;
+      if (f.width < width) {
+        std::memcpy(padded, row, size_t(f.width) * 4);
+        row = padded;
+        padded += row_bytes;
+      }
+      out.image.rows.push_back(row);
+    }
+    out.image.rows.insert(out.image.rows.end(), s.rows - rows, clear);
   }
   return out;
 }
 
+namespace {
+
+constexpr image::PngOptions kStitchedPng{image::PngRowFilter::Sub, 6};
+
+Result<std::vector<uint8_t>> stitched_png_text(Result<std::vector<uint8_t>> png) {
+  if (!png.ok()) return Err_text("PNG encode error: " + png.error());
+  return png;
+}
+
+}  // namespace
+
 Result<std::vector<uint8_t>> encode_stitched_png(const RgbaImage& image) {
   if (image.pixels.size() != size_t(image.width) * image.height * 4)
     throw std::invalid_argument("image buffer length does not match its size");
-  auto png = image::encode_png(image, {image::PngRowFilter::Sub, 6});
-  if (!png.ok()) return Err_text("PNG encode error: " + png.error());
-  return png;
+  return stitched_png_text(image::encode_png(image, kStitchedPng));
+}
+
+Result<std::vector<uint8_t>> encode_stitched_png(const image::RgbaRows& image) {
+  return stitched_png_text(image::encode_png(image, kStitchedPng));
 }
 
 Result<std::vector<uint8_t>> stitch_frames(const std::vector<ScrollFrame>& frames) {
@@ -257,11 +279,14 @@ Result<std::vector<uint8_t>> stitch_frames(const std::vector<ScrollFrame>& frame
     for (const auto& f : frames)
       if (length_matches(f)) usable.push_back(view_of(f));
     if (usable.empty()) return Err_text("No valid frames after decoding");
-    if (usable.size() == 1) return encode_stitched_png(copy_of(usable[0]));
+    if (usable.size() == 1) {
+      const FrameView& only = usable[0];
+      return encode_stitched_png(assemble_segments(usable, {{0, 0, only.height}}, only.width).image);
+    }
     // The first input frame gives the size even when it is not usable.
     const uint32_t w0 = frames[0].width;
     auto segments = plan_segments(usable, frames[0].height);
-    return encode_stitched_png(assemble_segments(usable, segments, w0));
+    return encode_stitched_png(assemble_segments(usable, segments, w0).image);
   } catch (const std::exception& e) {
     return Err_text(std::string("Scroll stitching panic: ") + e.what());
   } catch (...) {

@@ -12,6 +12,7 @@
 
 #include "base/result.h"
 #include "image/grey_image.h"
+#include "image/png.h"
 #include "image/rgba_image.h"
 #include "recording/scroll_frame.h"
 
@@ -25,6 +26,7 @@ Result<std::vector<uint8_t>> stitch_frames(const std::vector<ScrollFrame>& frame
 // (an std::invalid_argument otherwise); encoder failures are
 // "PNG encode error: …".
 Result<std::vector<uint8_t>> encode_stitched_png(const image::RgbaImage& image);
+Result<std::vector<uint8_t>> encode_stitched_png(const image::RgbaRows& image);
 
 // The pieces below are the stitcher's own, open for tests and benchmarks.
 
@@ -71,8 +73,16 @@ MatchResult match_bottom_strip(const image::GreyImage& ref, const image::GreyIma
 // of the first input frame.
 std::vector<StitchSegment> plan_segments(const std::vector<FrameView>& frames, uint32_t h0);
 
-// Copies the segments into a zeroed W0 × Σrows image.
-image::RgbaImage assemble_segments(const std::vector<FrameView>& frames, const std::vector<StitchSegment>& segments,
-                                   uint32_t width);
+// The W0 × Σrows image the segments make, as a table of rows that point into
+// the frames themselves: the encoder reads them where they are, so the tall
+// image is never zeroed nor copied together. Rows a short frame lacks are
+// transparent black, and so are the columns a narrow frame lacks; only
+// those rows are made here.
+struct StitchedRows {
+  image::RgbaRows image;
+  std::vector<uint8_t> made;  // the transparent row, then each padded row
+};
+StitchedRows assemble_segments(const std::vector<FrameView>& frames, const std::vector<StitchSegment>& segments,
+                               uint32_t width);
 
 }  // namespace qv::recording

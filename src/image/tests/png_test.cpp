@@ -121,6 +121,22 @@ TEST(Png, EveryFilterAndLevelIsOneStreamOfFilteredRowsThatDecodesBack) {
   EXPECT_FALSE(encode_png(pattern(2, 2), {PngRowFilter::Sub, 10}).ok());
 }
 
+TEST(Png, RowsFromSeparateBuffersEncodeAsTheImageTheyMake) {
+  // Rows of two images, out of order and one repeated, across several strips.
+  RgbaImage a = pattern(70, 300), b = pattern(90, 200);
+  RgbaImage joined(70, 500);
+  RgbaRows rows{70, {}};
+  for (uint32_t y = 0; y < 500; ++y) {
+    const uint8_t* row = y % 3 == 0 ? b.row(199 - y % 200) : y == 7 ? a.row(0) : a.row(y % 300);
+    std::memcpy(joined.row(y), row, 70 * 4);
+    rows.rows.push_back(row);
+  }
+  auto from_rows = encode_png(rows, {PngRowFilter::Sub, 6});
+  ASSERT_TRUE(from_rows.ok()) << from_rows.error();
+  EXPECT_EQ(*from_rows, *encode_png(joined, {PngRowFilter::Sub, 6}));
+  EXPECT_FALSE(encode_png(RgbaRows{70, {}}).ok());
+}
+
 TEST(Png, RefusesImagesItCannotEncodeOrDecode) {
   RgbaImage short_buffer(4, 4);
   short_buffer.pixels.resize(10);

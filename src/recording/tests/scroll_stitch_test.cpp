@@ -138,6 +138,29 @@ TEST(StitchFrames, SizesOfCandidatesAndFramesLeftOut) {
   EXPECT_EQ(short_img.at(0, 109)[3], 255);
   EXPECT_EQ(short_img.at(0, 110)[3], 0);
 
+  // A narrower candidate (still wide enough to match) leaves its missing
+  // columns transparent; a wider one is cut to W0.
+  auto columns = [&](uint32_t top, uint32_t rows, uint32_t width) {
+    ScrollFrame f;
+    f.width = width;
+    f.height = rows;
+    for (uint32_t y = top; y < top + rows; ++y) {
+      const uint8_t* row = doc.rgba.data() + size_t(y) * doc.width * 4;
+      f.rgba.insert(f.rgba.end(), row, row + size_t(std::min(width, doc.width)) * 4);
+      f.rgba.resize(f.rgba.size() + size_t(width - std::min(width, doc.width)) * 4, 7);
+    }
+    return f;
+  };
+  auto narrow = decoded(stitch_frames({doc.frame(0, 100), columns(50, 100, 190)}));
+  ASSERT_EQ(narrow.height, 150u);
+  EXPECT_EQ(narrow.at(189, 149)[3], 255);
+  EXPECT_EQ(std::vector<uint8_t>(narrow.at(190, 100), narrow.at(190, 100) + 40), std::vector<uint8_t>(40, 0));
+  EXPECT_TRUE(std::equal(narrow.row(0), narrow.row(100), doc.rgba.begin()));
+  EXPECT_TRUE(std::equal(narrow.row(120), narrow.row(120) + 190 * 4, doc.rgba.begin() + 120 * 200 * 4));
+  auto wide = decoded(stitch_frames({doc.frame(0, 100), columns(50, 100, 230)}));
+  ASSERT_EQ(wide.width, 200u);
+  EXPECT_TRUE(std::equal(wide.pixels.begin(), wide.pixels.end(), doc.rgba.begin()));
+
   // A frame of the wrong length is skipped; the first one still gives W0 and H0.
   auto broken = doc.frame(0, 100);
   broken.rgba.pop_back();
