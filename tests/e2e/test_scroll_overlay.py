@@ -63,7 +63,8 @@ def run(app, env):
             raise
         os.makedirs(SHOTS, exist_ok=True)
         name = "scroll-overlay%s.png" % ("-composited" if os.environ.get("QUORVANE_E2E_COMPOSITOR") else "")
-        surface, share = wait_chrome_on_screen(app, env, os.path.join(SHOTS, name), "scrolling-toolbar", toolbar, bars)
+        surface, share = wait_chrome_on_screen(app, env, os.path.join(SHOTS, name), "scrolling-toolbar", toolbar, bars,
+                                               round_ends=True)
         print("chrome on screen: border red, toolbar surface %s over %d%% of its middle" % (surface, share * 100))
 
         app.switch_to_label("main")

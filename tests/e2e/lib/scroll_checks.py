@@ -63,11 +63,11 @@ def _band(image, x0, y0, width, rows):
     return [image.at(x, y) for y in rows for x in range(x0, x0 + width)]
 
 
-def check_chrome_on_screen(app, env, path, toolbar_label, toolbar, bars):
+def check_chrome_on_screen(app, env, path, toolbar_label, toolbar, bars, round_ends=False):
     """A grab of the whole screen shows the border red on every bar and the
     toolbar as its page paints it: the surface colour of the page's own
-    rendering fills most of the pill's middle band, with light text on it,
-    and the pill's ends are round."""
+    rendering fills most of the pill's middle band, with light text on it;
+    with `round_ends`, the pill's ends are round."""
     screenshot_root(env, path)
     shot = Rgb(path)
     for x, y, w, h in bars:
@@ -84,37 +84,34 @@ def check_chrome_on_screen(app, env, path, toolbar_label, toolbar, bars):
     share = sum(near(c, surface, 8) for c in on_screen) / len(on_screen)
     assert share >= 0.3, ("toolbar surface not on screen", surface, share, collections.Counter(on_screen).most_common(3))
     assert any(min(c) >= 200 for c in on_screen), "no light text on the toolbar"
-    check_round_ends(shot, toolbar)
+    if round_ends:
+        check_round_ends(shot, page, toolbar)
     return surface, share
 
 
-def check_round_ends(shot, toolbar, pill_height=44):
+def check_round_ends(shot, page, toolbar, pill_height=44):
     """The pill's ends are round, not a filled rectangle: the corners of its box
-    show the desktop just beside the window (the window is transparent there,
-    or shaped off them without a compositor), while the middle of each end
-    shows the pill."""
+    show what lies beside the window on the same row (the window is
+    transparent there, or shaped off them without a compositor; its shadow
+    may darken them a little), while the middle of each end shows the pill as
+    the page paints it."""
     tx, ty, tw, th = toolbar
-    top, middle = ty + (th - pill_height) // 2, ty + th // 2
-    for x, inward, beside_x in ((tx + 2, 2, tx - 3), (tx + tw - 3, -2, tx + tw + 2)):
-        beside, end = shot.at(beside_x, middle), shot.at(x + inward, middle)
-        assert not near(end, beside, 8), ("the pill does not reach its end", (x + inward, middle), end, beside)
+    top, middle = (th - pill_height) // 2, th // 2
+    for x, inward, beside_x in ((2, 2, -3), (tw - 3, -2, tw + 2)):
+        end = shot.at(tx + x + inward, ty + middle)
+        painted = page.at(x + inward, middle)
+        assert near(end, painted, 20), ("the pill does not reach its end", (x + inward, middle), end, painted)
         for y in (top + 2, top + pill_height - 3):
-            # Nearer the desktop than the pill: the shadow may darken it a little.
-            corner = shot.at(x, y)
-            assert _distance(corner, beside) < _distance(corner, end), (
-                "the pill's corner is filled", (x, y), corner, "beside", beside, "end", end)
+            corner, beside = shot.at(tx + x, ty + y), shot.at(tx + beside_x, ty + y)
+            assert near(corner, beside, 16), ("the pill's corner is filled", (x, y), corner, "beside", beside)
 
 
-def _distance(a, b):
-    return max(abs(p - q) for p, q in zip(a, b))
-
-
-def wait_chrome_on_screen(app, env, path, toolbar_label, toolbar, bars, timeout=15):
+def wait_chrome_on_screen(app, env, path, toolbar_label, toolbar, bars, timeout=15, round_ends=False):
     """check_chrome_on_screen until it holds: pages paint a moment after their windows map."""
     deadline = time.monotonic() + timeout
     while True:
         try:
-            return check_chrome_on_screen(app, env, path, toolbar_label, toolbar, bars)
+            return check_chrome_on_screen(app, env, path, toolbar_label, toolbar, bars, round_ends)
         except AssertionError:
             if time.monotonic() > deadline:
                 raise
