@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e", "lib"))
 sys.path.insert(0, os.path.join(SOURCE, "bench", "editor"))
 from app import App, wait_for  # noqa: E402
 from editor_pages import H, W, capture_png, load, page_url  # noqa: E402
-from stage_fixture import page_origin, window_of_size  # noqa: E402
+from stage_fixture import page_origin, redraw_difference, window_of_size  # noqa: E402
 
 WIN_W, WIN_H = 1920, 1080
 MOVES = int(os.environ.get("EDITOR_DRAG_MOVES", "700"))
@@ -151,6 +151,7 @@ def measure(app, name):
     and ended where it began."""
     app.js(RECORDER)
     before = app.js(CENTRE, TARGET)
+    layers = app.js("return window.Konva.stages[window.Konva.stages.length - 1].getLayers().length")
     # the main window comes back over the bench window while pages load
     subprocess.run(["xdotool", "windowraise", WINDOW[0]], check=True)
     inside = wait_for(lambda: page_origin(app.js, WINDOW[0]), what="the page origin in the window")
@@ -174,6 +175,9 @@ def measure(app, name):
         raise RuntimeError("%s: the node did not follow the pointer (%.0f image px)" % (name, travel))
     if abs(after["page"][0] - before["page"][0]) > 3 or abs(after["page"][1] - before["page"][1]) > 3:
         raise RuntimeError("%s: the drag did not end where it began: %r -> %r" % (name, before, after))
+    left = redraw_difference(app.session, "window.Konva.stages[window.Konva.stages.length - 1].findOne('#%s').getLayer()" % TARGET)
+    if left["layers"] != layers or left["changed"]:
+        raise RuntimeError("%s: after the drag the stage differs from a fresh drawing: %r (%d layers before)" % (name, left, layers))
     return frames
 
 

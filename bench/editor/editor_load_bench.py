@@ -7,7 +7,12 @@ Both pages run in the application's web view (data: URLs, the app as
 WebKitWebDriver's browser). "Cold" loads each sample into a freshly loaded
 page, "warm" repeats in the same page. A sample ends two animation frames
 after the stage drew the picture, and counts only when the pixel read back
-there is the picture's. Prints the medians of 20 samples.
+there is the picture's.
+
+On a shared machine the load drifts over a run, so the two pages take turns:
+cold samples alternate page by page, warm ones in short blocks per page, and
+the verdict is the median of the editor-to-reference ratios of each turn.
+Prints those and the medians of each page's samples.
 """
 import base64
 import os
@@ -22,7 +27,8 @@ sys.path.insert(0, os.path.join(SOURCE, "bench", "editor"))
 from app import App, wait_for  # noqa: E402
 from editor_pages import H, W, capture_png, load as load_page, page_url  # noqa: E402
 
-SAMPLES = int(os.environ.get("EDITOR_BENCH_SAMPLES", "20"))
+SAMPLES = int(os.environ.get("EDITOR_BENCH_SAMPLES", "24"))
+BLOCK = 5  # warm samples per page and turn
 PROBE = (600, 400)
 
 
@@ -53,26 +59,35 @@ def main():
     b64 = base64.b64encode(capture_png()).decode()
     pages = {"editor": (page_url(SOURCE, "editor-stage", tmp), "__editorStage", EDITOR_RUN),
              "reference": (page_url(SOURCE, "konva-reference", tmp), "__konvaReference", REFERENCE_RUN)}
-    results = {}
+    samples = {name: {"cold": [], "warm": []} for name in pages}
+    ratios = {"cold": [], "warm": []}
     with App(binary=BINARY) as app:
         handle = app.session.cmd("POST", "/window/new", {"type": "window"})["handle"]
         app.session.switch_to(handle)
         app.session.cmd("POST", "/window/rect", {"width": 1440, "height": 900})
-        for name, (url, ready, script) in pages.items():
-            cold = []
-            for _ in range(SAMPLES):
+        for _ in range(SAMPLES):
+            turn = {}
+            for name, (url, ready, script) in pages.items():
                 load_page(app, url, ready, wait_for)
-                cold.append(sample(app, script, b64))
-            load_page(app, url, ready, wait_for)
-            sample(app, script, b64)
-            warm = [sample(app, script, b64) for _ in range(SAMPLES)]
-            results[name] = (statistics.median(cold), statistics.median(warm))
-    print("%-28s %10s %10s" % ("4K PNG to first frame (ms)", "cold", "warm"))
-    for name, (cold, warm) in results.items():
-        print("%-28s %10.1f %10.1f" % (name, cold, warm))
-    ratio_cold = results["editor"][0] / results["reference"][0]
-    ratio_warm = results["editor"][1] / results["reference"][1]
-    print("%-28s %10.2f %10.2f   (aim: at most 1.25)" % ("editor / reference", ratio_cold, ratio_warm))
+                turn[name] = sample(app, script, b64)
+                samples[name]["cold"].append(turn[name])
+            ratios["cold"].append(turn["editor"] / turn["reference"])
+        for _ in range(max(1, SAMPLES // BLOCK)):
+            turn = {}
+            for name, (url, ready, script) in pages.items():
+                load_page(app, url, ready, wait_for)
+                sample(app, script, b64)  # the first one in a page is not warm yet
+                block = [sample(app, script, b64) for _ in range(BLOCK)]
+                samples[name]["warm"] += block
+                turn[name] = statistics.median(block)
+            ratios["warm"].append(turn["editor"] / turn["reference"])
+    print("%-34s %10s %10s" % ("4K PNG to first frame (ms), median", "cold", "warm"))
+    for name, kinds in samples.items():
+        print("%-34s %10.1f %10.1f" % (name, statistics.median(kinds["cold"]), statistics.median(kinds["warm"])))
+    cold, warm = statistics.median(ratios["cold"]), statistics.median(ratios["warm"])
+    print("%-34s %10.2f %10.2f   (aim: at most 1.25)" % ("editor / reference, median of turns", cold, warm))
+    print("%-34s %10d %10d" % ("turns", len(ratios["cold"]), len(ratios["warm"])))
+    print("within 1.25 x the reference: %s" % ("yes" if max(cold, warm) <= 1.25 else "no"))
     return 0
 
 

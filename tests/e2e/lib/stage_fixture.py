@@ -87,3 +87,26 @@ def page_origin(js, window):
         move = wait_for(lambda: js("return window.__lastMove"), what="a pointer move")
         seen.append((x - move[0], y - move[1]))
     return seen[0] if seen[0] == seen[1] else None
+
+
+_REDRAWN = """
+const done = arguments[0];
+requestAnimationFrame(() => requestAnimationFrame(() => {
+  const layer = LAYER;
+  const canvas = layer.getCanvas()._canvas;
+  const read = () => canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  const shown = read();
+  layer.draw();
+  const fresh = read();
+  let changed = 0;
+  for (let i = 0; i < shown.length; i++) if (shown[i] !== fresh[i]) changed++;
+  done({changed, layers: layer.getStage().getLayers().length});
+}));
+"""
+
+
+def redraw_difference(session, layer_js):
+    """Two frames on, how many bytes of a stage layer (the JS expression `layer_js`) change when it is
+    drawn again from scratch, and how many layers the stage has: after a gesture, none and as many as
+    before show that it left nothing behind."""
+    return session.execute_async(_REDRAWN.replace("LAYER", layer_js))

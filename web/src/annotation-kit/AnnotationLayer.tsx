@@ -15,6 +15,7 @@ import { FocusBlurCuts, FocusBlurPaint, focusRegions, SpotlightMask } from "./sh
 import { SelectionFrame } from "./shapes/SelectionFrame";
 import { TextShape } from "./shapes/TextShape";
 import { useSourcePicture } from "./shapes/useSourcePicture";
+import { attachGestureLift } from "./interaction/gestureLift";
 import type { ShapeProps } from "./shapes/shapeProps";
 
 const SHAPES: Record<string, ComponentType<ShapeProps>> = {
@@ -51,6 +52,8 @@ export function AnnotationLayer({ viewport, clipRect }: AnnotationLayerProps) {
   const h = useStore(store, (d) => d.source.height);
   const { picture, ready } = useSourcePicture(store);
   const groupRef = useRef<Konva.Group>(null);
+
+  useEffect(() => (groupRef.current ? attachGestureLift(groupRef.current) : undefined), []);
 
   // Texts measured in a fallback font are drawn again once the real one is in.
   useEffect(() => {

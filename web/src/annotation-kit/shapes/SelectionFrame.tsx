@@ -18,7 +18,8 @@ export function SelectionFrame({ selected, hidden }: { selected: Annotation | nu
   const ref = useRef<Konva.Transformer>(null);
   useEffect(() => {
     const tr = ref.current;
-    const root = tr?.getParent();
+    // the stage, not the parent: during a drag the frame sits on a layer of its own
+    const root = tr?.getStage() ?? tr?.getParent();
     if (!tr || !root) return;
     const node = selected && !hidden ? targetNode(root, selected) : null;
     tr.nodes(node ? [node] : []);

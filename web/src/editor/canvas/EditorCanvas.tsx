@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import type Konva from "konva";
 import { Group, Layer, Stage } from "react-konva";
+import { useShallow } from "zustand/react/shallow";
 import { useAnnotationStore } from "../document/annotationStore";
 import { AnnotationDocumentProvider, useAnnotationDocumentStore } from "../document/AnnotationDocumentProvider";
 import { createAnnotationDocumentOwner, type AnnotationDocumentOwner } from "../document/annotationDocument";
@@ -91,8 +92,26 @@ export function EditorCanvas() {
   const slots = useSyncExternalStore(subscribeCanvasSlots, canvasSlots);
   const textSelect = slots.useTextSelectMode?.() ?? false;
 
-  const { imageUrl, originalWidth, originalHeight, stageWidth, stageHeight, scale, position } = useImageStore();
-  const background = useBackgroundStore();
+  const { imageUrl, originalWidth, originalHeight, stageWidth, stageHeight, scale, position } = useImageStore(
+    useShallow((s) => ({
+      imageUrl: s.imageUrl,
+      originalWidth: s.originalWidth,
+      originalHeight: s.originalHeight,
+      stageWidth: s.stageWidth,
+      stageHeight: s.stageHeight,
+      scale: s.scale,
+      position: s.position,
+    })),
+  );
+  const { paddingPercent, borderWidth, autoBalance, paddingInsets, cornerRadius } = useBackgroundStore(
+    useShallow((s) => ({
+      paddingPercent: s.paddingPercent,
+      borderWidth: s.borderWidth,
+      autoBalance: s.autoBalance,
+      paddingInsets: s.paddingInsets,
+      cornerRadius: s.cornerRadius,
+    })),
+  );
   const outputAspectRatio = useExportStore((s) => s.outputAspectRatio);
   const isExporting = useExportStore((s) => s.isExporting);
   const isCropping = useCropStore((s) => s.isCropping);
@@ -107,8 +126,8 @@ export function EditorCanvas() {
   const { image: picture, status } = useImageLoader(imageUrl);
   const hasImage = !!imageUrl && originalWidth > 0 && originalHeight > 0;
   const geometry = useMemo(
-    () => canvasGeometry(background, originalWidth, originalHeight, outputAspectRatio),
-    [background, originalWidth, originalHeight, outputAspectRatio],
+    () => canvasGeometry({ paddingPercent, borderWidth, autoBalance, paddingInsets }, originalWidth, originalHeight, outputAspectRatio),
+    [paddingPercent, borderWidth, autoBalance, paddingInsets, originalWidth, originalHeight, outputAspectRatio],
   );
 
   useEffect(() => {
@@ -147,15 +166,19 @@ export function EditorCanvas() {
   }, [eyedropper]);
 
   const interactionDisabled = textSelect || eyedropper || isCropping;
-  const viewport: Viewport = {
-    stageScale: scale,
-    stagePosition: position,
-    stageSize: { width: stageWidth, height: stageHeight },
-    sourceBounds: { x: 0, y: 0, width: originalWidth, height: originalHeight },
-    imageOffset: { x: geometry.imageX, y: geometry.imageY },
-    cornerRadius: background.cornerRadius,
-    interactionDisabled,
-  };
+  // One object per change, so the annotation slots re-render only when the view does.
+  const viewport: Viewport = useMemo(
+    () => ({
+      stageScale: scale,
+      stagePosition: position,
+      stageSize: { width: stageWidth, height: stageHeight },
+      sourceBounds: { x: 0, y: 0, width: originalWidth, height: originalHeight },
+      imageOffset: { x: geometry.imageX, y: geometry.imageY },
+      cornerRadius,
+      interactionDisabled,
+    }),
+    [scale, position, stageWidth, stageHeight, originalWidth, originalHeight, geometry.imageX, geometry.imageY, cornerRadius, interactionDisabled],
+  );
 
   const onMouseDown = useCallback(
     (e: StagePointerEvent) => {
@@ -271,7 +294,8 @@ export function EditorCanvas() {
         {hasImage && picture && isCropping && !isExporting && (
           <CropOverlay imageX={geometry.imageX} imageY={geometry.imageY} width={originalWidth} height={originalHeight} scale={scale} stagePosition={position} />
         )}
-        <Layer name="drawing-preview-layer" listening={false}>
+        {/* nothing is drawn out with the select tool: hidden, its canvas costs no compositing while shapes are dragged */}
+        <Layer name="drawing-preview-layer" listening={false} visible={currentTool !== "select"}>
           <Group x={geometry.imageX} y={geometry.imageY}>
             {hasImage && slots.DrawingLayer && <slots.DrawingLayer viewport={viewport} />}
           </Group>
