@@ -10,7 +10,9 @@ The pointer is moved by xdotool (real X input, one process for the whole
 path). A frame's time is the main thread's work for it: the pointer events
 handled since the previous frame plus the frame itself, from its animation
 frame stamp until the task after its rendering. Also printed: the interval
-between frame stamps, which shows frames that were dropped.
+between frame stamps, which shows frames that were dropped, and the start:
+from the first move of the drag until two frames after the node moved (wall
+clock, the driver's round trips included), kept out of the frame figures.
 """
 import base64
 import math
@@ -20,6 +22,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import time
 
 SOURCE = "@PROJECT_SOURCE_DIR@"
 BINARY = os.environ.get("QUORVANE_BINARY", "@CMAKE_BINARY_DIR@/quorvane")
@@ -32,6 +35,7 @@ from stage_fixture import page_origin, redraw_difference, window_of_size  # noqa
 WIN_W, WIN_H = 1920, 1080
 MOVES = int(os.environ.get("EDITOR_DRAG_MOVES", "700"))
 TARGET = "drag-target"
+START_MOVE = 12  # screen pixels, past Konva's drag distance
 
 # Counts each frame's work: the pointer events handled since the last frame (from
 # the first listener on window to the last) and the frame from its stamp until
@@ -162,12 +166,22 @@ def measure(app, name):
     press = [str(int(origin[0] + before["page"][0])), str(int(origin[1] + before["page"][1]))]
     subprocess.run(["xdotool", "mousemove"] + press, check=True)
     button(app, "mousedown")
+    # The drag starts with a first move, which may set the scene up once (the editor lifts the node
+    # then); timed apart, so a slow start cannot swallow the path's input, and with the driver's delay.
+    began = time.monotonic()
+    subprocess.run(["xdotool", "mousemove", str(int(press[0]) + START_MOVE), press[1]], check=True)
+    wait_for(lambda: app.js(CENTRE, TARGET)["imageX"] != before["imageX"], 120, what="the drag to start")
+    app.session.execute_async("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));",
+                              timeout=120)
+    start_ms = (time.monotonic() - began) * 1000
+    moved = app.js(CENTRE, TARGET)
     app.js("window.__frameRecorder.start(arguments[0])", TARGET)
-    subprocess.run(["xdotool"] + drag_moves(origin, before["page"]), check=True)
+    subprocess.run(["xdotool"] + drag_moves(origin, moved["page"]), check=True)
     # input still queued in the page counts as part of the drag
     button(app, "mouseup")
     frames = app.js("return window.__frameRecorder.stop()")
     after = app.js(CENTRE, TARGET)
+    before = moved
     if len(frames) < 300:
         print("note: %s drew only %d frames during the drag (too few for a stable p95)" % (name, len(frames)))
     travel = max(f["x"] for f in frames) - min(f["x"] for f in frames)
@@ -178,14 +192,15 @@ def measure(app, name):
     left = redraw_difference(app.session, "window.Konva.stages[window.Konva.stages.length - 1].findOne('#%s').getLayer()" % TARGET)
     if left["layers"] != layers or left["changed"]:
         raise RuntimeError("%s: after the drag the stage differs from a fresh drawing: %r (%d layers before)" % (name, left, layers))
-    return frames
+    return frames, start_ms
 
 
-def summary(frames):
+def summary(measured):
+    frames, start_ms = measured
     work = [f["input"] + f["render"] for f in frames[1:]]
     gaps = [b["stamp"] - a["stamp"] for a, b in zip(frames, frames[1:])]
     return {"frames": len(work), "p50": percentile(work, 50), "p95": percentile(work, 95),
-            "gap95": percentile(gaps, 95), "dropped": sum(1 for g in gaps if g > 25)}
+            "gap95": percentile(gaps, 95), "dropped": sum(1 for g in gaps if g > 25), "start": start_ms}
 
 
 def editor_view(app, fitted):
@@ -231,10 +246,11 @@ def main():
                                       b64, shapes, view, timeout=120)
             results[("reference", label)] = summary(measure(app, "reference " + label))
 
-    print("%-22s %7s %9s %9s %12s %8s" % ("drag, 100 annotations", "frames", "p50 ms", "p95 ms", "gap p95 ms", "dropped"))
+    print("%-22s %7s %9s %9s %12s %8s %10s" % ("drag, 100 annotations", "frames", "p50 ms", "p95 ms", "gap p95 ms", "dropped",
+                                               "start ms"))
     for (page, label), r in results.items():
-        print("%-22s %7d %9.1f %9.1f %12.1f %8d" % ("%s %s" % (page, label), r["frames"], r["p50"], r["p95"], r["gap95"],
-                                                    r["dropped"]))
+        print("%-22s %7d %9.1f %9.1f %12.1f %8d %10.0f" % ("%s %s" % (page, label), r["frames"], r["p50"], r["p95"], r["gap95"],
+                                                          r["dropped"], r["start"]))
     for label in ("fitted", "100 %"):
         e, ref = results[("editor", label)], results[("reference", label)]
         print("%-22s p95 %.2f x the reference   (aim: p95 under 16 ms, at most 1.25 x)" % (

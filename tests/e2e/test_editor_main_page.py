@@ -177,10 +177,10 @@ def check_drag_and_delete(e):
     # within a pixel of the screen at the fitted scale
     e.expect("the rectangle moved with the pointer", moved and abs(moved[0]["x"] - (left + 150)) <= 3
              and abs(moved[0]["y"] - (top + 50)) <= 3, repr(moved))
-    left = redraw_difference(e.app.session, "window.Konva.stages.find((s) => s.container().closest('[data-editor-canvas]'))"
+    redrawn = redraw_difference(e.app.session, "window.Konva.stages.find((s) => s.container().closest('[data-editor-canvas]'))"
                                             ".findOne('.annotation-layer')")
     e.expect("after the drag the stage has its layers of before and its annotations look as freshly drawn",
-             left["layers"] == layers and left["changed"] == 0, "%r (%d layers before)" % (left, layers))
+             redrawn["layers"] == layers and redrawn["changed"] == 0, "%r (%d layers before)" % (redrawn, layers))
     img = e.shot("dragged")
     old_edge, new_edge = e.point(left, (top + bottom) // 2), e.point(left + 150, (top + bottom) // 2 + 50)
     e.expect("the old place shows the capture again", near(img.at(*old_edge), GREY, 3), repr(img.at(*old_edge)))
