@@ -3,8 +3,8 @@
 
 A synthetic capture is pasted into the main window; then, with xdotool
 pointer and key events: a tool key, a colour from the settings bar, a
-rectangle drawn, undone and redone with the keys, dragged to a new place
-and deleted. Results are read back from the persisted tool settings, the
+rectangle drawn, undone and redone with the keys, dragged to a new place,
+resized by its frame and deleted. Results are read back from the persisted tool settings, the
 stage's nodes and screenshots of the page.
 """
 import os
@@ -43,6 +43,7 @@ const list = stage.find((n) => n.id() && n.getClassName() === 'Rect' && n.getPar
 return {list, layers: stage.getLayers().length};
 """
 
+ANNOTATION_LAYER = "window.Konva.stages.find((s) => s.container().closest('[data-editor-canvas]')).findOne('.annotation-layer')"
 PERSISTED = "return (JSON.parse(localStorage.getItem('quorvane-annotation-settings') || '{}').state || {})[arguments[0]];"
 
 
@@ -177,8 +178,7 @@ def check_drag_and_delete(e):
     # within a pixel of the screen at the fitted scale
     e.expect("the rectangle moved with the pointer", moved and abs(moved[0]["x"] - (left + 150)) <= 3
              and abs(moved[0]["y"] - (top + 50)) <= 3, repr(moved))
-    redrawn = redraw_difference(e.app.session, "window.Konva.stages.find((s) => s.container().closest('[data-editor-canvas]'))"
-                                            ".findOne('.annotation-layer')")
+    redrawn = redraw_difference(e.app.session, ANNOTATION_LAYER)
     e.expect("after the drag the stage has its layers of before and its annotations look as freshly drawn",
              redrawn["layers"] == layers and redrawn["changed"] == 0, "%r (%d layers before)" % (redrawn, layers))
     img = e.shot("dragged")
@@ -189,6 +189,16 @@ def check_drag_and_delete(e):
     e.click(e.point(left + 150 + 60, top + 50 + 60))
     wait_for(lambda: e.js(_STAGE + "return stage.findOne('.annotation-transformer').nodes().length") == 1, 30,
              what="the rectangle selected by a click")
+    # a resize by the frame's bottom-right handle is lifted like a drag
+    corner = (left + 150 + (right - left), top + 50 + (bottom - top))
+    e.drag(e.point(*corner), e.point(corner[0] + 60, corner[1] + 40))
+    grown = wait_for(lambda: [s for s in e.shapes()["list"] if s["width"] != right - left], 30, what="the rectangle resized")
+    e.expect("the handle grew the rectangle by what it moved", grown and abs(grown[0]["width"] - (right - left + 60)) <= 3
+             and abs(grown[0]["height"] - (bottom - top + 40)) <= 3, repr(grown))
+    redrawn = redraw_difference(e.app.session, ANNOTATION_LAYER)
+    e.expect("after the resize the stage has its layers of before and its annotations look as freshly drawn",
+             redrawn["layers"] == layers and redrawn["changed"] == 0, "%r (%d layers before)" % (redrawn, layers))
+    e.shot("resized")
     e.key("Delete")
     wait_for(lambda: not e.shapes()["list"], 30, what="the rectangle deleted by Delete")
     e.settle()
