@@ -1,4 +1,5 @@
 // The clipboard-helper child mode of the executable, with the X11 clipboard.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -6,6 +7,7 @@
 
 #include "app/neighbours.h"
 #include "clipboard/helper_child.h"
+#include "clipboard/helper_spare.h"
 #include "clipboard/x11/owner_clipboard.h"
 #include "platform/paths.h"
 
@@ -19,6 +21,18 @@ void run_clipboard_helper_child(const std::vector<std::string>& args) {
   int code = clipboard::run_helper_child(args, temp.ok() ? *temp : std::filesystem::path(), *clipboard, stdout);
   std::fflush(stdout);
   std::_Exit(code);
+}
+
+void run_clipboard_helper_spare() {
+  auto argv = clipboard::read_spare_command_line(STDIN_FILENO);
+  if (!argv) std::_Exit(0);
+  // From here on exactly as a child started with that command line.
+  int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (null_fd >= 0) {
+    ::dup2(null_fd, STDIN_FILENO);
+    ::close(null_fd);
+  }
+  run_clipboard_helper_child(*argv);
 }
 
 }  // namespace qv::app

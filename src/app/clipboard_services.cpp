@@ -25,6 +25,10 @@ void connect_clipboard_transfer() {
   };
 }
 
+void use_clipboard_helper_spares() { clipboard::use_helper_spare(clipboard::process_clipboard().services); }
+
+void start_clipboard_helper_spare() { clipboard::prepare_clipboard_helper(clipboard::process_clipboard()); }
+
 void apply_automation_clipboard_refusals() {
   const char* text = std::getenv("QUORVANE_E2E_CLIPBOARD_REFUSALS");
   int count = 0;

@@ -16,6 +16,12 @@ inline bool is_clipboard_helper_invocation(const std::vector<std::string>& args)
   return false;
 }
 
+// A spare helper child, started ahead of a copy: it waits for its command line
+// on standard input.
+inline bool is_clipboard_helper_spare_invocation(const std::vector<std::string>& args) {
+  return args.size() == 2 && args[1] == "--clipboard-helper-spare";
+}
+
 [[noreturn]] void program_entry(int argc, char** argv);
 
 // Sweeps stale payloads, assembles the application on the GTK shell and runs

@@ -113,6 +113,7 @@ void run(int argc, char** argv) {
   translation::set_translation_services(std::make_shared<translation::TranslationContext>(
       translation::TranslationContext{net::curl_transport(), translation::TranslationConfig::from_environment()}));
   assemble(builder);
+  use_clipboard_helper_spares();
   if (shell::gtk::automation_requested()) apply_automation_clipboard_refusals();
 
   shell::AppConfig config = create_context();
@@ -130,6 +131,7 @@ void run(int argc, char** argv) {
   // pages are loaded ahead, once start-up is over.
   shell::gtk::GtkApp::of(**app).keep_windows_warm(overlay::overlay_window_options("", 0, 0, 1920, 1080),
                                                   std::chrono::seconds(3));
+  start_clipboard_helper_spare();
   int code = builder.run([](shell::App& a, const shell::RunEvent& event) { on_run_event(a, event); });
   platform::end_x11_tray_main_calls();
   platform::set_tray_service(nullptr);

@@ -40,6 +40,9 @@ struct ClipboardServices {
   std::function<std::optional<std::filesystem::path>()> temp_dir;
   // Starts a helper child; the default runs this executable again.
   std::function<Result<HelperChildPtr, Category>(const HelperLaunch&)> spawn;
+  // Gets a child ready ahead of the next copy (the default starts a spare of
+  // this executable); run once a copy is done with its child.
+  std::function<void()> prepare;
 };
 
 // One copy's shared record.
@@ -97,7 +100,13 @@ struct ClipboardContext {
 
 // The process's context: private temporary directory, this executable.
 ClipboardContext& process_clipboard();
+
+// Runs the context's prepare service, when it has one.
+void prepare_clipboard_helper(ClipboardContext& ctx);
 // Fills in what a context left empty with the process defaults.
 void use_process_defaults(ClipboardServices& services);
+// Starts children from a spare made ready ahead of each copy (see
+// helper_spare.h), for the application's own executable only.
+void use_helper_spare(ClipboardServices& services);
 
 }  // namespace qv::clipboard

@@ -101,6 +101,7 @@ CopyAnswer body(ClipboardContext& ctx, const OperationPtr& op, std::string text,
     phase = "unreaped";
   }
   trace_finished(ctx, phase, outcome.duration, op->id, final);
+  prepare_clipboard_helper(ctx);
   if (!final) return ClipboardCopyResult{op->id, whole_millis(outcome.duration)};
   Error e = Error::make(*final, op->id);
   if (outcome.ready_seen) e.acknowledged();

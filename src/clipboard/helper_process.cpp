@@ -313,12 +313,16 @@ Result<HelperChildPtr, Category> spawn_helper_process(const std::string& program
     ::close(out[0]);
     return Err{Category::SpawnFailed};
   }
+  return adopt_helper_process(pid, out[0], expected, clock);
+}
+
+HelperChildPtr adopt_helper_process(pid_t pid, int report_fd, const Uuid& expected, Clock& clock) {
   auto channel = std::make_shared<Channel>();
   std::thread reader;
   try {
-    reader = std::thread(reader_loop, out[0], channel);
+    reader = std::thread(reader_loop, report_fd, channel);
   } catch (...) {
-    ::close(out[0]);
+    ::close(report_fd);
     channel->close();
   }
   return HelperChildPtr(std::make_unique<HelperProcess>(pid, std::move(channel), std::move(reader), expected, clock));

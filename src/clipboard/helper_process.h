@@ -5,6 +5,8 @@
 // ways anyone touches the child; destroying a HelperChild kills and collects
 // it within a bounded time.
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +48,10 @@ PollResult read_helper_event(const std::string& line, const Uuid& expected);
 Result<HelperChildPtr, Category> spawn_helper_process(const std::string& program,
                                                       const std::vector<std::string>& argv, const Uuid& expected,
                                                       Clock& clock);
+
+// Watches a child that is already running with its standard output on
+// report_fd (taken over): a spare started ahead of its copy.
+HelperChildPtr adopt_helper_process(pid_t pid, int report_fd, const Uuid& expected, Clock& clock);
 
 // The path of the running executable, for the child's argv[0].
 std::optional<std::string> running_executable_path();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "base/socket_io.h"
 #include "plugins/instance_channels.h"
 #include "platform/paths.h"
 
@@ -59,17 +60,6 @@ Result<std::string> read_line(int fd) {
   if (data.size() > kMaxMessage) return Err{std::string("message too long")};
   if (auto nl = data.find('\n'); nl != std::string::npos) data.resize(nl);
   return data;
-}
-
-bool write_all(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += size_t(n);
-  }
-  return true;
 }
 
 bool peer_is_this_user(int fd) {
@@ -181,12 +171,12 @@ class SocketEndpoint final : public InstanceEndpoint {
       for (const auto& a : msg.at("argv")) h.argv.push_back(a.get<std::string>());
       h.cwd = msg.at("cwd").get<std::string>();
     } catch (const std::exception&) {
-      write_all(client, "malformed hand-over\n");
+      send_all(client, "malformed hand-over\n");
       return;
     }
     auto handled = fn_(h);
     // A short reply to a client that waits for it: fits the socket buffer.
-    write_all(client, handled.ok() ? std::string("ok\n") : handled.error() + "\n");
+    send_all(client, handled.ok() ? std::string("ok\n") : handled.error() + "\n");
   }
 
   int lock_fd_;
@@ -213,7 +203,7 @@ Status send_handover(const std::string& socket_path, const Handover& mine) {
   }
   if (fd < 0) return Err{errno_text("connect")};
   Json msg = {{"argv", mine.argv}, {"cwd", mine.cwd}};
-  bool sent = write_all(fd, msg.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
+  bool sent = send_all(fd, msg.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
   ::shutdown(fd, SHUT_WR);
   auto reply = sent ? read_line(fd) : Result<std::string>(Err{std::string("write failed")});
   ::close(fd);

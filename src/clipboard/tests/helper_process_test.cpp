@@ -14,6 +14,8 @@
 #include "clipboard/copy_operation.h"
 #include "clipboard/helper_args.h"
 #include "clipboard/helper_child.h"
+#include "clipboard/helper_spare.h"
+#include "clipboard/wait_loop.h"
 #include "clipboard/registry.h"
 #include "image/base64.h"
 #include "png_fixture.h"
@@ -172,6 +174,63 @@ TEST_F(HelperProcessTest, AStopKillsEvenAChildThatIgnoresTerminationRequests) {
   }
 }
 
+// A spare loads ahead, takes its command line from the core and then behaves
+// as the child started with it; the copy through it makes the next one ready.
+TEST_F(HelperProcessTest, SparesRunTheCommandLineTheyAreHanded) {
+  ::setenv("QV_TEST_HELPER_MODE", "ready-exit1", 1);
+  auto program = running_executable_path();
+  ASSERT_TRUE(program);
+  HelperSpare spare;
+  ASSERT_TRUE(spare.prepare(*program));
+  EXPECT_TRUE(spare.waiting());
+  const Uuid id = Uuid::random();
+  auto child = spare.take(helper_command_line(*program, id, "unused.png", PayloadIdentity{1, 2}, false), id,
+                          system_clock());
+  ASSERT_TRUE(child);
+  EXPECT_FALSE(spare.waiting());
+  std::atomic<bool> stop{false};
+  auto outcome = await_helper_outcome(**child, system_clock().now(), stop, system_clock(), nullptr);
+  EXPECT_TRUE(outcome.reaped);
+  EXPECT_TRUE(outcome.ready_seen);
+  EXPECT_FALSE(spare.take({*program}, id, system_clock())) << "a spare serves one copy";
+
+  ::setenv("QV_TEST_HELPER_MODE", "real", 1);
+  use_helper_spare(ctx_.services);
+  prepare_clipboard_helper(ctx_);
+  for (int i = 0; i < 2; ++i) {
+    auto answer = run_clipboard_copy_blocking(ctx_, nullptr, image::base64_encode(png_), false, Uuid::random());
+    ASSERT_TRUE(answer.ok()) << category_name(answer.error().category);
+    EXPECT_EQ(testing::read_file(sink_), std::string(png_.begin(), png_.end()));
+    EXPECT_EQ(files_left(), 0u);
+    fs::remove(sink_);
+  }
+}
+
+TEST(SpareCommandLine, ReadsOnlyAWholeCommandLine) {
+  struct Case {
+    std::string sent;
+    std::optional<std::vector<std::string>> read;
+  };
+  const Case cases[] = {
+      {encode_spare_command_line({"quorvane", "--png", "", "x y"}), std::vector<std::string>{"quorvane", "--png", "", "x y"}},
+      {"", std::nullopt},                                    // the core ended without handing one
+      {"quorvane", std::nullopt},                            // cut short
+      {std::string(kSpareCommandLineLimit, 'a') + '\0', std::nullopt},  // past the limit
+  };
+  for (const auto& c : cases) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::thread writer([&] {
+      (void)!::write(fds[1], c.sent.data(), c.sent.size());
+      ::close(fds[1]);
+    });
+    auto read = read_spare_command_line(fds[0]);
+    writer.join();
+    ::close(fds[0]);
+    EXPECT_EQ(read, c.read) << c.sent.substr(0, 20);
+  }
+}
+
 }  // namespace
 }  // namespace qv::clipboard
 
@@ -179,6 +238,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   for (const auto& a : args)
     if (a == qv::clipboard::kHelperFlag) return qv::clipboard::run_double(args);
+  if (args.size() == 2 && args[1] == qv::clipboard::kSpareFlag) {
+    auto handed = qv::clipboard::read_spare_command_line(0);
+    return handed ? qv::clipboard::run_double(*handed) : 0;
+  }
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

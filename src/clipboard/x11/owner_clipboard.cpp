@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <optional>
 
 #include "clipboard/bitmap.h"
@@ -78,6 +79,9 @@ void detach(int report_fd) {
 
 [[noreturn]] void run_owner(int report_fd, Offer* offer) {
   detach(report_fd);
+  // Nothing of the owner is shown: connecting to the accessibility bus would
+  // only delay the moment the selection is held.
+  ::setenv("NO_AT_BRIDGE", "1", 1);
   if (!gtk_init_check(nullptr, nullptr)) {
     report(report_fd, kFailed);
     ::_exit(1);
