@@ -51,7 +51,7 @@ constexpr CommandRow kTable[] = {
     {"cancel_capture", Mode::Blocking, capture::cancel_capture_arm},
     {"capture_session_view", Mode::Sync, capture::capture_session_view_arm},
     {"capture_status", Mode::Sync, capture::capture_status_arm},
-    {"install_finalized_png", Mode::Sync, capture::install_finalized_png_arm},
+    {"install_finalized_png", Mode::Sync, capture::install_finalized_png_arm, command::ArgText::Streamed},
     {"recover_finalize", Mode::Sync, capture::recover_finalize_arm},
     {"transition_capture", Mode::Sync, capture::transition_capture_arm},
 

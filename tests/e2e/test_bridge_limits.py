@@ -1,7 +1,7 @@
 """Page messages past the bridge's limits, sent straight to the message
 handlers as a hostile page would: a 200000-deep emit payload is dropped with
-a support-trace line, deep invoke arguments get a clear refusal, and the
-application keeps answering afterwards."""
+a support-trace line, deep invoke arguments get a clear refusal, typed arrays
+cross as arrays of numbers, and the application keeps answering afterwards."""
 
 import os
 import sys
@@ -50,6 +50,19 @@ with App() as app:
     assert status == "ok" and app.js("return JSON.parse(arguments[0]);", reply["x"]) == DEPTH_REFUSAL, reply
     status, reply = post(app, "invoke", "{cmd: 'get_desktop_dir', raw: [1, [2]]}")
     assert status == "ok" and "x" in reply, reply
+
+    # Typed arrays cross as the arrays of numbers they hold; a text that looks
+    # like the bridge's own stand-in for one stays a text.
+    payload = app.session.execute_async(
+        "const done = arguments[0]; const q = window.__QUORVANE__;"
+        "const big = new Uint8Array(300000); for (let i = 0; i < big.length; i++) big[i] = (i * 7919) & 255;"
+        "q.listen('bridge-typed', (e) => done(Object.assign(e.payload, {big: JSON.stringify(e.payload.big) === "
+        "  JSON.stringify(Array.from(big))}))).then(() => q.emit('bridge-typed', {"
+        "  bytes: new Uint8Array([0, 9, 10, 99, 100, 255]), clamped: new Uint8ClampedArray([7]),"
+        "  words: [new Int16Array([-2, 300]), {deep: new Uint32Array([4294967295])}], floats: new Float32Array([1.5, NaN]),"
+        "  none: new Uint8Array(0), text: '\\u0000bytes:0', big}));")
+    assert payload == {"bytes": [0, 9, 10, 99, 100, 255], "clamped": [7], "words": [[-2, 300], {"deep": [4294967295]}],
+                       "floats": [1.5, None], "none": [], "text": "\x00bytes:0", "big": True}, payload
 
     status, value = app.invoke("get_desktop_dir")
     assert status == "ok" and value, (status, value)

@@ -2,6 +2,7 @@
 
 #include "capture/session/capture_coordinator.h"
 #include "capture/session/finalization.h"
+#include "command/byte_array_args.h"
 
 namespace qv::capture {
 namespace {
@@ -57,11 +58,12 @@ void begin_finalize_arm(shell::Request& request) {
 }
 
 void install_finalized_png_arm(shell::Request& request) {
+  QV_ARG(streamed, command::take_byte_array(request, "png"));
   command::Args args(request);
   QV_ARG(coordinator, args.state<CaptureCoordinator>("state"));
   QV_ARG(session_id, args.get<Uuid>("sessionId"));
   QV_ARG(operation_id, args.get<Uuid>("operationId"));
-  QV_ARG(png, args.get<std::vector<uint8_t>>("png"));
+  QV_ARG(png, command::read_byte_array(args, "png", streamed));
   QV_ARG(caller, args.caller_window());
   answer_null_or_error(request, install_finalized_png(*coordinator, caller, session_id, operation_id, png));
 }

@@ -20,7 +20,59 @@ constexpr const char* kBridge = R"JS((function () {
   const listeners = new Map();
   let nextId = 1;
 
-  const replacer = (key, value) => (ArrayBuffer.isView(value) ? Array.from(value) : value);
+  // Integer typed arrays (an image's bytes) are set aside while the rest is
+  // written and go in afterwards as text of their own: turning them into
+  // arrays in the replacer would have it called once for every byte. Bytes
+  // are written through a table of their digits, several times faster than a
+  // join. Other views are written as arrays, as before.
+  const byteView = (v) => v instanceof Uint8Array || v instanceof Uint8ClampedArray;
+  const integerView = (v) =>
+    byteView(v) || v instanceof Int8Array || v instanceof Uint16Array || v instanceof Int16Array ||
+    v instanceof Uint32Array || v instanceof Int32Array;
+  const DIGITS = new Uint8Array(256 * 4);
+  const DIGIT_COUNT = new Uint8Array(256);
+  for (let i = 0; i < 256; i++) {
+    const s = i + ',';
+    DIGIT_COUNT[i] = s.length;
+    for (let k = 0; k < s.length; k++) DIGITS[i * 4 + k] = s.charCodeAt(k);
+  }
+  const numbersText = (view) => {
+    if (!byteView(view)) return '[' + Array.prototype.join.call(view, ',') + ']';
+    const out = new Uint8Array(view.length * 4 + 2);
+    out[0] = 91;
+    let n = 1;
+    for (let i = 0; i < view.length; i++) {
+      const b = view[i], at = b * 4;
+      out[n] = DIGITS[at];
+      out[n + 1] = DIGITS[at + 1];
+      out[n + 2] = DIGITS[at + 2];
+      out[n + 3] = DIGITS[at + 3];
+      n += DIGIT_COUNT[b];
+    }
+    if (view.length) n--;
+    out[n++] = 93;
+    return new TextDecoder().decode(out.subarray(0, n));
+  };
+  const stringify = (value) => {
+    const views = [];
+    const mark = '\u0000bytes:' + Math.random().toString(36).slice(2) + ':';
+    const text = JSON.stringify(value, (key, v) => {
+      if (!ArrayBuffer.isView(v)) return v;
+      if (!integerView(v)) return Array.from(v);
+      views.push(v);
+      return mark + (views.length - 1);
+    });
+    if (views.length === 0 || text === undefined) return text;
+    const parts = [];
+    let from = 0;
+    views.forEach((view, i) => {
+      const at = text.indexOf(JSON.stringify(mark + i), from);
+      parts.push(text.slice(from, at), numbersText(view));
+      from = at + JSON.stringify(mark + i).length;
+    });
+    parts.push(text.slice(from));
+    return parts.join('');
+  };
   const has = (o, k) => Object.prototype.hasOwnProperty.call(o, k);
   const unwrap = (reply) => {
     if (!reply) return null;
@@ -41,11 +93,11 @@ constexpr const char* kBridge = R"JS((function () {
     if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
       const bytes = args instanceof ArrayBuffer ? new Uint8Array(args)
                                                 : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
-      message = { cmd: String(cmd), raw: JSON.stringify(Array.from(bytes)) };
+      message = { cmd: String(cmd), raw: numbersText(bytes) };
     } else {
       let text;
       try {
-        text = JSON.stringify(args === undefined || args === null ? {} : args, replacer);
+        text = stringify(args === undefined || args === null ? {} : args);
       } catch (e) {
         return Promise.reject(String((e && e.message) || e));
       }
@@ -76,7 +128,7 @@ constexpr const char* kBridge = R"JS((function () {
       }
     }
   }
-  const payloadText = (payload) => JSON.stringify(payload === undefined ? null : payload, replacer);
+  const payloadText = (payload) => stringify(payload === undefined ? null : payload);
   const emit = (event, payload) => post('emit', { event: String(event), payload: payloadText(payload) }).then(() => {});
   const emitTo = (target, event, payload) =>
     post('emit', { target: String(target), event: String(event), payload: payloadText(payload) }).then(() => {});

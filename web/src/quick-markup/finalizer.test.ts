@@ -57,7 +57,7 @@ describe("finalizer", () => {
     expect(begun[0].operationId).not.toBe(begun[1].operationId);
     expect(begun[0].kind).toBe("copy");
     expect(calls("recover_finalize").map((a) => a.operationId)).toEqual(begun.map((a) => a.operationId));
-    expect(calls("install_finalized_png")[0].png).toEqual([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+    expect(Array.from(calls("install_finalized_png")[0].png as Uint8Array)).toEqual([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
   });
 
   it("does not recover a locked copy failure nor a refused begin", async () => {

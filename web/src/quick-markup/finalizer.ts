@@ -10,6 +10,7 @@ import { useExportStore } from "../editor/export/exportStore";
 import { useSettingsStore } from "../stores/settingsStore";
 import i18n from "../i18n";
 import { newRequestId } from "../main/capture/uuid";
+import { timed, timedAsync } from "../lib/timing";
 import type { FinalizeDocument } from "./document/documentOwner";
 
 export class QuickMarkupFinalizeError extends Error {
@@ -86,11 +87,14 @@ export function createDefaultFinalizer({ sessionId, getStage }: DefaultFinalizer
     const stage = getStage();
     if (!stage) throw new Error(failureText(kind));
     const operationId = newOperationId();
-    await command("begin_finalize", { sessionId, operationId, kind });
+    await timedAsync("quick-markup:begin", () => command("begin_finalize", { sessionId, operationId, kind }));
     let png: Uint8Array;
     try {
-      png = dataUrlToBytes(renderAnnotatedImage({ stage, document, cropRect: document.cropRect, pixelRatio: 1 }));
-      await command("install_finalized_png", { sessionId, operationId, png: Array.from(png) });
+      png = timed("quick-markup:render", () =>
+        dataUrlToBytes(renderAnnotatedImage({ stage, document, cropRect: document.cropRect, pixelRatio: 1 })),
+      );
+      // The bridge writes a byte array as the array of numbers the command reads.
+      await timedAsync("quick-markup:install", () => command("install_finalized_png", { sessionId, operationId, png }));
     } catch (e) {
       await recover(operationId);
       throw toFinalizeError(e);
