@@ -16,8 +16,10 @@ marks and the core traces:
   promote call  the command's round trip (decode, install, closing the other
                 overlays, focus, the reply with the PNG as numbers)
   paint         reply -> editor painted (document, image decode, canvas)
+    document    of which the annotation document is made (bytes copied)
   render+install Enter -> the copy command starts (annotated PNG rendered,
                 claimed and installed in the session)
+    begin call, render, install call   of which the page's spans
   clipboard     copy command -> image held (helper child, check, owner)
 
 Prints medians in milliseconds next to the aims: promotion 250 ms and copy
@@ -51,6 +53,14 @@ window.addEventListener("mouseup", () => { window.__bench.up = now(); }, true);
 window.addEventListener("keydown", (e) => {
   if (e.key === "Enter") localStorage.setItem("quick-markup-bench-enter", String(now()));
 }, true);
+// The copy's spans outlive the window that records them only in storage.
+localStorage.removeItem("quick-markup-bench-spans");
+new PerformanceObserver((list) => {
+  const spans = JSON.parse(localStorage.getItem("quick-markup-bench-spans") || "{}");
+  for (const e of list.getEntries())
+    if (e.name.startsWith("quorvane:quick-markup:")) spans[e.name.slice(22)] = e.duration;
+  localStorage.setItem("quick-markup-bench-spans", JSON.stringify(spans));
+}).observe({ type: "measure" });
 return true;
 """
 MARKS = """
@@ -116,6 +126,7 @@ def sample(app, w, h):
     app.switch_to_label("main")
     wait_for(lambda: ok(app.invoke("capture_status")) is None or None, 20, what="session released")
     enter = float(app.js("return localStorage.getItem('quick-markup-bench-enter');"))
+    spans = json.loads(app.js("return localStorage.getItem('quick-markup-bench-spans') || '{}';"))
     copy_start = wait_for(lambda: trace_time("quick-markup.finalization.started", started), 10, what="copy traced")
     held = wait_for(lambda: trace_time("quick-markup.finalization.delivery_finished", started), 10,
                     what="delivery traced")
@@ -126,8 +137,12 @@ def sample(app, w, h):
         "select": marks["requested"] - marks["up"],
         "promote call": marks["answered"] - marks["requested"],
         "paint": marks["painted"] - marks["answered"],
+        "  document": spans.get("document", 0.0),
         "promotion": marks["painted"] - marks["up"],
         "render+install": copy_start - enter,
+        "  begin call": spans.get("begin", 0.0),
+        "  render": spans.get("render", 0.0),
+        "  install call": spans.get("install", 0.0),
         "clipboard": held - copy_start,
         "copy": held - enter,
         "_png": len(png),

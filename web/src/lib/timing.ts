@@ -1,29 +1,45 @@
 // Named spans on the page's performance timeline ("quorvane:<area>:<step>"),
 // so the benchmarks read where an export's time goes in the real code path.
-// Each costs two timestamps; a timeline that refuses an entry changes nothing.
+// Each costs a mark and a measure; a timeline that refuses an entry changes
+// nothing. Spans are measured from a mark, as every timeline supports: the
+// web view in use ignores measures given as start and end times.
 
-function record(name: string, start: number): void {
+let nextMark = 0;
+
+function begin(): string | null {
+  const mark = `quorvane:start:${nextMark++}`;
   try {
-    performance.measure(`quorvane:${name}`, { start, end: performance.now() });
+    performance.mark(mark);
+    return mark;
   } catch {
-    // an older timeline without measure options
+    return null;
+  }
+}
+
+function record(name: string, mark: string | null): void {
+  if (!mark) return;
+  try {
+    performance.measure(`quorvane:${name}`, mark);
+    performance.clearMarks(mark);
+  } catch {
+    // a timeline without user timing
   }
 }
 
 export function timed<T>(name: string, run: () => T): T {
-  const start = performance.now();
+  const mark = begin();
   try {
     return run();
   } finally {
-    record(name, start);
+    record(name, mark);
   }
 }
 
 export async function timedAsync<T>(name: string, run: () => Promise<T>): Promise<T> {
-  const start = performance.now();
+  const mark = begin();
   try {
     return await run();
   } finally {
-    record(name, start);
+    record(name, mark);
   }
 }

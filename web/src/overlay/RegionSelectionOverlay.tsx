@@ -71,7 +71,9 @@ export function RegionSelectionOverlay() {
   const [activeHandle, setActiveHandle] = useState<Handle | null>(null);
   const [image, setImage] = useState<string | null>(null);
   const [ready, setReady] = useState(false);
-  const [quickMarkup, setQuickMarkup] = useState<QuickMarkupSessionView | null>(null);
+  const [quickMarkup, setQuickMarkup] = useState<{ view: QuickMarkupSessionView; picture: HTMLImageElement | null } | null>(null);
+  // The frozen image as decoded for this activation; the editor draws it.
+  const frozen = useRef<HTMLImageElement | null>(null);
   const promoting = useRef(false);
 
   // Values the asynchronous steps and document listeners read at their time.
@@ -129,6 +131,7 @@ export function RegionSelectionOverlay() {
     setDragBoth(null);
     setSelectionBoth(null);
     imageSize.current = null;
+    frozen.current = null;
     dragStart.current = null;
     busy.current = false;
 
@@ -159,6 +162,7 @@ export function RegionSelectionOverlay() {
           const img = await loadImage(src);
           if (stale()) return;
           imageSize.current = { width: Math.max(1, img.naturalWidth), height: Math.max(1, img.naturalHeight) };
+          frozen.current = img;
           setImage(src);
           mark("image-decoded");
         } catch {
@@ -294,7 +298,7 @@ export function RegionSelectionOverlay() {
       setDragBoth(null);
       setSelectionBoth(null);
       setImage(null);
-      setQuickMarkup(view);
+      setQuickMarkup({ view, picture: frozen.current });
     } catch (e) {
       promoting.current = false;
       busy.current = false;
@@ -413,7 +417,7 @@ export function RegionSelectionOverlay() {
   if (quickMarkup) {
     return (
       <Suspense fallback={<div style={{ ...fullWindow, background: "#070b14" }} />}>
-        <QuickMarkupApp session={quickMarkup} />
+        <QuickMarkupApp session={quickMarkup.view} picture={quickMarkup.picture} />
       </Suspense>
     );
   }

@@ -5,6 +5,7 @@ import type Konva from "konva";
 import { useStore } from "zustand";
 import { AnnotationDocumentProvider } from "../editor/document/AnnotationDocumentProvider";
 import i18n from "../i18n";
+import { timed } from "../lib/timing";
 import "./quickMarkup.css";
 import { QuickMarkupActionBar, type ActiveOperation } from "./QuickMarkupActionBar";
 import { QuickMarkupCanvas } from "./QuickMarkupCanvas";
@@ -21,6 +22,8 @@ import { useQuickMarkupShortcuts } from "./useQuickMarkupShortcuts";
 export interface QuickMarkupAppProps {
   session: QuickMarkupSessionView;
   controller?: QuickMarkupFinalizer;
+  /** The session's image already decoded (the overlay's frozen image). */
+  picture?: HTMLImageElement | null;
 }
 
 const t = (key: string, options?: Record<string, unknown>) => i18n.t(key, options);
@@ -33,14 +36,14 @@ function StatusLine({ text }: { text: string }) {
   );
 }
 
-export function QuickMarkupApp({ session, controller }: QuickMarkupAppProps) {
+export function QuickMarkupApp({ session, controller, picture }: QuickMarkupAppProps) {
   const [owner, setOwner] = useState<{ id: string; owner: QuickMarkupDocumentOwner } | null>(null);
   const [startError, setStartError] = useState<string | null>(null);
 
   useEffect(() => {
     let created: QuickMarkupDocumentOwner | null = null;
     try {
-      created = createAnnotationDocumentOwner(session);
+      created = timed("quick-markup:document", () => createAnnotationDocumentOwner(session, picture));
       setOwner({ id: session.sessionId, owner: created });
       setStartError(null);
     } catch (e) {

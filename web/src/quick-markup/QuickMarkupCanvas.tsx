@@ -62,9 +62,14 @@ export function QuickMarkupCanvas({ interactionDisabled, onLayout, onStage }: Qu
     reported.current = layout;
     onLayout?.(layout);
   });
-  // For the latency benchmark: the moment the frozen image is on screen.
+  // For the latency benchmark: the canvas mounted, the picture decoded, and
+  // the moment the frozen image is on screen.
+  useLayoutEffect(() => {
+    performance.mark?.("quick-markup:mounted");
+  }, []);
   useEffect(() => {
     if (!ready) return;
+    performance.mark?.("quick-markup:picture-ready");
     let frame = requestAnimationFrame(() => {
       frame = requestAnimationFrame(() => performance.mark?.("quick-markup:painted"));
     });

@@ -110,9 +110,10 @@ export function renderStageToDataUrl(stage: Konva.Stage, options: RenderOptions)
   let failure: unknown = null;
   let url = "";
   try {
+    // The layers are drawn into canvases of their own; drawing the on-screen
+    // stage at full size first would only be thrown away.
     stage.position({ x: 0, y: 0 });
     stage.scale({ x: 1, y: 1 });
-    stage.draw();
     url = stageDataUrl(stage, {
       mimeType: MIME[options.format],
       ...(lossy ? { quality: options.quality } : {}),

@@ -45,6 +45,33 @@ describe("starting from a session", () => {
     png[0] = 1;
     expect(Array.from(owner.store.getState().source.bytes)).toEqual([137, 80, 78, 71, 0, 255]);
   });
+
+  // The overlay's frozen image is drawn as it is when it is the source's size
+  // and decoded; otherwise the editor decodes its own copy of the bytes.
+  const picture = (width: number, height: number, complete = true) => {
+    const img = new Image();
+    Object.defineProperties(img, {
+      naturalWidth: { value: width },
+      naturalHeight: { value: height },
+      complete: { value: complete },
+    });
+    img.setAttribute("src", "data:image/png;base64,AAAA");
+    return img;
+  };
+  it.each([
+    ["the decoded source", picture(400, 300), true],
+    ["another size", picture(400, 301), false],
+    ["one still loading", picture(400, 300, false), false],
+    ["none", null, false],
+  ])("a picture given: %s", (_name, img, used) => {
+    const owner = createAnnotationDocumentOwner(session(), img);
+    const element = owner.store.getState().source.imageElement;
+    expect(element === img).toBe(used);
+    if (!used) expect(element?.getAttribute("src")).toBe("blob:quick-markup");
+    owner.dispose();
+    // A borrowed picture stays the overlay's; an own element lets its image go.
+    if (img) expect(img.getAttribute("src")).toBe("data:image/png;base64,AAAA");
+  });
 });
 
 describe("history", () => {

@@ -75,14 +75,28 @@ const clone = <T,>(v: T): T => JSON.parse(JSON.stringify(v)) as T;
 
 const EMPTY_SOURCE: DocumentSource = { bytes: new Uint8Array(0), objectUrl: "", imageElement: null, width: 0, height: 0 };
 
-export function createAnnotationDocumentOwner(session: QuickMarkupSessionView): QuickMarkupDocumentOwner {
+/** A picture of the session's image that is already decoded, of the source's size. */
+function usablePicture(picture: HTMLImageElement | null | undefined, width: number, height: number) {
+  return picture && picture.complete && picture.naturalWidth === width && picture.naturalHeight === height ? picture : null;
+}
+
+/**
+ * `picture` is the frozen image the overlay already shows, when it has one:
+ * the same PNG the session holds, so the editor draws it at once instead of
+ * decoding the whole screenshot a second time.
+ */
+export function createAnnotationDocumentOwner(
+  session: QuickMarkupSessionView,
+  picture?: HTMLImageElement | null,
+): QuickMarkupDocumentOwner {
   const { width, height } = session.sourceBounds ?? { width: NaN, height: NaN };
   if (!(Number.isFinite(width) && width > 0 && Number.isFinite(height) && height > 0))
     throw new Error("Quick Markup source bounds must be positive");
   const bytes = copyBytes(session.png);
   const { url, owned } = pngUrl(bytes);
-  const imageElement = typeof Image !== "undefined" ? new Image() : null;
-  if (imageElement) imageElement.src = url;
+  const borrowed = usablePicture(picture, width, height);
+  const imageElement = borrowed ?? (typeof Image !== "undefined" ? new Image() : null);
+  if (imageElement && !borrowed) imageElement.src = url;
   const source: DocumentSource = { bytes, objectUrl: url, imageElement, width, height };
 
   let disposed = false;
@@ -363,7 +377,7 @@ export function createAnnotationDocumentOwner(session: QuickMarkupSessionView): 
       canRedo: false,
     });
     disposed = true;
-    if (imageElement) imageElement.removeAttribute("src");
+    if (imageElement && !borrowed) imageElement.removeAttribute("src");
     if (owned) URL.revokeObjectURL(url);
   };
 
