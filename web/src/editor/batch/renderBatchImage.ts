@@ -223,9 +223,7 @@ export async function renderBatchImage(input: Picture, s: BatchRenderSettings, a
   canvas.width = g.canvasWidth;
   canvas.height = g.canvasHeight;
   try {
-    // Drawn to be encoded, so drawn where the encoder reads: a GPU canvas would defer its
-    // drawing to a slow read-back, seconds a picture where the GPU is emulated.
-    const ctx = canvas.getContext("2d", { willReadFrequently: true });
+    const ctx = canvas.getContext("2d");
     if (!ctx) throw new Error("Failed to create canvas context for batch render.");
     ctx.scale(g.ratio, g.ratio);
     paintBackground(ctx, s, assets, input, g.width, g.height);
