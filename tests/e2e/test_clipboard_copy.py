@@ -38,6 +38,16 @@ def xclip_out(target):
                           timeout=20).stdout
 
 
+def on_our_display(pid):
+    """Other end-to-end runs on the machine have owners of their own."""
+    try:
+        with open("/proc/%s/environ" % pid, "rb") as f:
+            env = f.read().split(b"\0")
+    except OSError:
+        return False
+    return ("DISPLAY=%s" % os.environ["DISPLAY"]).encode() in env
+
+
 def owners():
     found = []
     for pid in os.listdir("/proc"):
@@ -50,7 +60,7 @@ def owners():
                 state = f.read().rsplit(")", 1)[1].split()[0]
         except OSError:
             continue
-        if name == OWNER_NAME and state != "Z":
+        if name == OWNER_NAME and state != "Z" and on_our_display(pid):
             found.append(int(pid))
     return found
 
@@ -67,7 +77,7 @@ def helper_children():
                 name = f.read().strip()
         except OSError:
             continue
-        if b"--clipboard-helper" in argv and name != OWNER_NAME:
+        if b"--clipboard-helper" in argv and name != OWNER_NAME and on_our_display(pid):
             found.append(int(pid))
     return found
 

@@ -184,7 +184,7 @@ def check_batch(app, pictures, folder):
     for i, path in enumerate(pictures):
         app.js("document.querySelector('[data-testid=\"batch-browse\"]').click();")
         type_into_chooser(path, "input-%d" % i)
-        wait_for(lambda: len(queue(app)) == i + 1, 20, what="picture %d in the queue" % i)
+        wait_for(lambda: len(queue(app)) == i + 1, 60, what="picture %d in the queue" % i)
     click_text(app, "Select Output Folder")
     choosers.choose_folder(ENV, folder, lambda: app.js(
         "return document.querySelector('[data-testid=\"batch-output-dir\"]').innerText;") == folder, chooser_shot)

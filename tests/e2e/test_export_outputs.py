@@ -424,18 +424,27 @@ def check_thumbnail(app, folder):
     assert "_NET_WM_STATE_ABOVE" in net_wm_state(xid)
     # The pointer rests on it at once, or it leaves after five seconds.
     run("xdotool", "mousemove", str(THUMB_X + 540), str(THUMB_Y + 90))
+    app.switch_to_label("thumbnail")
+    # A row drawn under a pointer that is already there is not hovered until
+    # the pointer moves, so it moves by a pixel until the page sees it.
+    nudge = [0]
+
+    def hovered():
+        row = app.js("const e = document.querySelector('[data-testid=\"thumbnail\"]'); if (!e) return null;"
+                     "const r = e.getBoundingClientRect(); return [r.right - 12, r.bottom - 12];")
+        if not row:
+            return False
+        nudge[0] ^= 1
+        run("xdotool", "mousemove", str(THUMB_X + int(row[0]) - nudge[0]), str(THUMB_Y + int(row[1])))
+        return app.js("return document.querySelector('.thumbnail-hovered') !== null;")
+
+    wait_for(hovered, 20, what="thumbnail hovered")
     # The beautified copy ends with the main window out of the way.
     wait_for(lambda: window_geometry(ENV, main).get("map_state") != "IsViewable", 30, what="main window hidden")
     copied = wait_for(lambda: clipboard(ENV, "image/png") or None, 20, what="beautified copy")
-    app.switch_to_label("thumbnail")
     wait_for(lambda: app.js("return !!document.querySelector('img[alt=\"Screenshot preview\"]');"), 20,
              what="thumbnail preview")
-    # Resting the pointer on it keeps it in view; it grows while hovered, so
-    # the buttons are measured once it has settled.
-    row = app.js("const r = document.querySelector('[data-testid=\"thumbnail\"]').getBoundingClientRect();"
-                 "return [r.right - 12, r.bottom - 12];")
-    run("xdotool", "mousemove", str(THUMB_X + int(row[0])), str(THUMB_Y + int(row[1])))
-    wait_for(lambda: app.js("return document.querySelector('.thumbnail-hovered') !== null;"), 10, what="thumbnail hovered")
+    # It grows while hovered, so the buttons are measured once it has settled.
     rect = ("const r = [...document.querySelectorAll('button')].find((e) => e.title === arguments[0])"
             ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height].map(Math.round);")
     settled = []

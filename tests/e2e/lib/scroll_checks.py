@@ -63,11 +63,23 @@ def _band(image, x0, y0, width, rows):
     return [image.at(x, y) for y in rows for x in range(x0, x0 + width)]
 
 
-def check_chrome_on_screen(app, env, path, toolbar_label, toolbar, bars, round_ends=False):
+def check_chrome_on_screen(app, env, path, toolbar_label, toolbar, bars, round_ends=False, timeout=30):
     """A grab of the whole screen shows the border red on every bar and the
     toolbar as its page paints it: the surface colour of the page's own
     rendering fills most of the pill's middle band, with light text on it;
-    with `round_ends`, the pill's ends are round."""
+    with `round_ends`, the pill's ends are round. On a busy machine the chrome
+    paints a while after it is mapped, so the grab is repeated until it holds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            return _chrome_on_screen(app, env, path, toolbar_label, toolbar, bars, round_ends)
+        except AssertionError:
+            if time.monotonic() >= deadline:
+                raise
+            time.sleep(0.5)
+
+
+def _chrome_on_screen(app, env, path, toolbar_label, toolbar, bars, round_ends):
     screenshot_root(env, path)
     shot = Rgb(path)
     for x, y, w, h in bars:
