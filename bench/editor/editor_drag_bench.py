@@ -2,7 +2,8 @@
 """Frame times while one annotation is dragged over a 3840x2160 capture that
 carries 100 annotations (every vector kind, texts with shadows and outlines,
 callouts with their shadowed bubbles), in a 1920x1080 window: once with the
-capture fitted, once at 100 %. The reference is a bare Konva page with the
+capture fitted, once at 100 %; and, fitted, the anchor of a selected callout
+dragged the same way. The reference is a bare Konva page with the
 same picture on a layer of its own and the same records as plain nodes, the
 same drag, in the same web view.
 
@@ -13,6 +14,8 @@ frame stamp until the task after its rendering. Also printed: the interval
 between frame stamps, which shows frames that were dropped, and the start:
 from the first move of the drag until two frames after the node moved (wall
 clock, the driver's round trips included), kept out of the frame figures.
+Each editor run lists the canvases shown during the drag and what Konva
+redrew per frame, by layer and graph.
 """
 import base64
 import math
@@ -35,14 +38,31 @@ from stage_fixture import page_origin, redraw_difference, window_of_size  # noqa
 WIN_W, WIN_H = 1920, 1080
 MOVES = int(os.environ.get("EDITOR_DRAG_MOVES", "700"))
 TARGET = "drag-target"
+# A node by the key "id" or "id/.name" (a named part of that annotation, like a callout's anchor).
+NODE = "((stage, key) => { const [id, part] = key.split('/'); const n = stage.findOne('#' + id); return part ? n.findOne(part) : n; })"
 START_MOVE = 12  # screen pixels, past Konva's drag distance
 
 # Counts each frame's work: the pointer events handled since the last frame (from
 # the first listener on window to the last) and the frame from its stamp until
 # the task queued in it runs, which is after the page has rendered.
 RECORDER = """
+const nodeOf = NODE;
 if (!window.__frameRecorder) {
-  const rec = { frames: [], input: 0, running: false, buttons: 0 };
+  const rec = { frames: [], input: 0, running: false, buttons: 0, draws: {} };
+  // Konva's own drawing, by layer and graph (scene or hit), inside the frame's time.
+  const timed = (kind) => {
+    const inner = window.Konva.Layer.prototype[kind];
+    window.Konva.Layer.prototype[kind] = function (...args) {
+      if (!rec.running || args[0]) return inner.apply(this, args);
+      const t0 = performance.now();
+      const out = inner.apply(this, args);
+      const key = kind + ' ' + (this.name() || 'layer');
+      const d = rec.draws[key] || (rec.draws[key] = { n: 0, ms: 0 });
+      d.n++; d.ms += performance.now() - t0;
+      return out;
+    };
+  };
+  timed('drawScene'); timed('drawHit');
   addEventListener('mousedown', () => rec.buttons++, true);
   addEventListener('mouseup', () => rec.buttons++, true);
   let began = null;
@@ -65,11 +85,16 @@ if (!window.__frameRecorder) {
   window.__frameRecorder = {
     start(id) {
       const stage = window.Konva.stages[window.Konva.stages.length - 1];
-      rec.node = stage.findOne('#' + id);
-      rec.frames = []; rec.input = 0; rec.running = true; requestAnimationFrame(tick);
+      rec.node = nodeOf(stage, id);
+      rec.frames = []; rec.input = 0; rec.draws = {}; rec.running = true; requestAnimationFrame(tick);
     },
     buttons() { return rec.buttons; },
     stop() { rec.running = false; return rec.frames; },
+    draws() { return rec.draws; },
+    canvases() {
+      return [...document.querySelectorAll('canvas')].filter((c) => c.isConnected)
+        .map((c) => [c.width, c.height, c.style.display === 'none' ? 'hidden' : 'shown']);
+    },
   };
 }
 """
@@ -77,10 +102,23 @@ if (!window.__frameRecorder) {
 # Where a node's centre is in the page, and where it lies in the image.
 CENTRE = """
 const stage = window.Konva.stages[window.Konva.stages.length - 1];
-const node = stage.findOne('#' + arguments[0]);
+const node = NODE(stage, arguments[0]);
 const r = node.getClientRect();
 const box = stage.container().getBoundingClientRect();
 return {page: [box.left + r.x + r.width / 2, box.top + r.y + r.height / 2], imageX: node.x(), imageY: node.y()};
+""".replace("NODE", NODE)
+RECORDER = RECORDER.replace("NODE", NODE)
+
+
+# A callout anchor that takes the press at its centre, with room around it for the drag's path.
+FREE_ANCHOR = """
+const stage = window.Konva.stages[window.Konva.stages.length - 1];
+for (const a of stage.find('.callout-anchor')) {
+  const p = a.getAbsolutePosition();
+  const room = p.x > 320 && p.x < stage.width() - 320 && p.y > 170 && p.y < stage.height() - 170;
+  if (room && stage.getIntersection(p) === a) return a.getParent().id();
+}
+return null;
 """
 
 
@@ -150,11 +188,11 @@ def button(app, action):
     wait_for(lambda: app.js("return window.__frameRecorder.buttons()") > seen, 60, what="the %s in the page" % action)
 
 
-def measure(app, name):
-    """Drags the target once; answers the frame list, after checking that the node followed the pointer
-    and ended where it began."""
+def measure(app, name, key=TARGET):
+    """Drags the node `key` once; answers the frame list, after checking that the node followed the pointer
+    and ended where it began, and that the stage is drawn as a fresh drawing would be."""
     app.js(RECORDER)
-    before = app.js(CENTRE, TARGET)
+    before = app.js(CENTRE, key)
     layers = app.js("return window.Konva.stages[window.Konva.stages.length - 1].getLayers().length")
     # the main window comes back over the bench window while pages load
     subprocess.run(["xdotool", "windowraise", WINDOW[0]], check=True)
@@ -170,17 +208,19 @@ def measure(app, name):
     # then); timed apart, so a slow start cannot swallow the path's input, and with the driver's delay.
     began = time.monotonic()
     subprocess.run(["xdotool", "mousemove", str(int(press[0]) + START_MOVE), press[1]], check=True)
-    wait_for(lambda: app.js(CENTRE, TARGET)["imageX"] != before["imageX"], 120, what="the drag to start")
+    wait_for(lambda: app.js(CENTRE, key)["imageX"] != before["imageX"], 120, what="the drag to start")
     app.session.execute_async("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));",
                               timeout=120)
     start_ms = (time.monotonic() - began) * 1000
-    moved = app.js(CENTRE, TARGET)
-    app.js("window.__frameRecorder.start(arguments[0])", TARGET)
+    moved = app.js(CENTRE, key)
+    app.js("window.__frameRecorder.start(arguments[0])", key)
     subprocess.run(["xdotool"] + drag_moves(origin, moved["page"]), check=True)
+    canvases = app.js("return window.__frameRecorder.canvases()")
     # input still queued in the page counts as part of the drag
     button(app, "mouseup")
     frames = app.js("return window.__frameRecorder.stop()")
-    after = app.js(CENTRE, TARGET)
+    draws = app.js("return window.__frameRecorder.draws()")
+    after = app.js(CENTRE, key)
     before = moved
     if len(frames) < 300:
         print("note: %s drew only %d frames during the drag (too few for a stable p95)" % (name, len(frames)))
@@ -189,14 +229,28 @@ def measure(app, name):
         raise RuntimeError("%s: the node did not follow the pointer (%.0f image px)" % (name, travel))
     if abs(after["page"][0] - before["page"][0]) > 3 or abs(after["page"][1] - before["page"][1]) > 3:
         raise RuntimeError("%s: the drag did not end where it began: %r -> %r" % (name, before, after))
-    left = redraw_difference(app.session, "window.Konva.stages[window.Konva.stages.length - 1].findOne('#%s').getLayer()" % TARGET)
+    left = redraw_difference(app.session, "%s(window.Konva.stages[window.Konva.stages.length - 1], '%s').getLayer()" % (NODE, key))
     if left["layers"] != layers or left["changed"]:
         raise RuntimeError("%s: after the drag the stage differs from a fresh drawing: %r (%d layers before)" % (name, left, layers))
-    return frames, start_ms
+    return frames, start_ms, draws, canvases
+
+
+def where(name, measured):
+    """Where a run's frames went: Konva's redraws per layer and graph, per frame, and the canvases the page
+    showed during the drag (each one composited on every frame)."""
+    frames, _, draws, canvases = measured
+    n = max(1, len(frames))
+    shown = [c for c in canvases if c[2] == "shown"]
+    print("%s: %d canvases shown during the drag: %s" % (name, len(shown), ", ".join("%dx%d" % (w, h) for w, h, _ in shown)))
+    for part in ("input", "render"):
+        values = [f[part] for f in frames[1:]] or [0]
+        print("  %-40s p50 %6.1f ms  p95 %6.1f ms" % (part, percentile(values, 50), percentile(values, 95)))
+    for key, d in sorted(draws.items(), key=lambda kv: -kv[1]["ms"]):
+        print("  %-40s %5.2f draws/frame %6.2f ms/frame" % (key, d["n"] / n, d["ms"] / n))
 
 
 def summary(measured):
-    frames, start_ms = measured
+    frames, start_ms = measured[:2]
     work = [f["input"] + f["render"] for f in frames[1:]]
     gaps = [b["stamp"] - a["stamp"] for a, b in zip(frames, frames[1:])]
     return {"frames": len(work), "p50": percentile(work, 50), "p95": percentile(work, 95),
@@ -238,7 +292,19 @@ def main():
             wait_for(lambda: app.js("return window.__editorStage.view().loaded"), 60, what="the capture")
             app.js("window.__editorStage.tool('select'); window.__editorStage.loadAnnotations(arguments[0])", shapes)
             view = editor_view(app, fitted)
-            results[("editor", label)] = summary(measure(app, "editor " + label))
+            measured = measure(app, "editor " + label)
+            where("editor " + label, measured)
+            results[("editor", label)] = summary(measured)
+            if fitted:
+                # the anchor drags only on a selected callout, whose frame stays still meanwhile
+                callout = app.js(FREE_ANCHOR)
+                if not callout:
+                    raise RuntimeError("no callout anchor free to press")
+                app.js("window.__editorStage.select(arguments[0])", callout)
+                app.session.execute_async("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
+                measured = measure(app, "editor anchor", callout + "/.callout-anchor")
+                where("editor fitted, callout anchor", measured)
+                results[("editor", "anchor fitted")] = summary(measured)
 
             load(app, reference_url, "__konvaDragReference", wait_for)
             app.session.execute_async("const [b64, records, view, done] = arguments;"

@@ -72,6 +72,42 @@ describe("lifting an annotation for a gesture", () => {
     expect(base.getChildren()).toEqual([root]);
   });
 
+  it("keeps the moving layers' canvases to what they draw, where it shows, and the still one at the stage's size", () => {
+    const { stage, root, frame, byId } = scene();
+    frame.nodes([byId("b")]);
+    liftForGesture(root, byId("b"));
+    const [moving, still] = stage.getLayers().filter((l) => l.name() === "gesture-lift-layer");
+    const placed = () => {
+      moving.draw();
+      const c = moving.getCanvas()._canvas;
+      return [c.style.transform, c.width, c.height];
+    };
+    // "b" covers 40..60 x 25..45 on the stage (its layer at 30, 20), with 4 pixels of margin; sizes grow in steps of 64
+    expect(placed()).toEqual(["translate(36px, 21px)", 64, 64]);
+    (byId("b") as Konva.Rect).size({ width: 90, height: 10 });
+    expect(placed()).toEqual(["translate(36px, 21px)", 128, 64]);
+    // past the stage's right edge it is cut there, and the canvas shrinks back
+    byId("b").position({ x: 360, y: 260 });
+    expect(placed()).toEqual(["translate(386px, 276px)", 64, 64]);
+    still.draw();
+    expect([still.getCanvas()._canvas.width, still.getCanvas()._canvas.height]).toEqual([400, 300]);
+  });
+
+  it("draws an annotation dragged as a whole from a bitmap for the drag, unless it redraws itself as it moves", () => {
+    const { root, frame, byId } = scene();
+    const detach = attachGestureLift(root);
+    frame.nodes([byId("b")]); // the frame's own listener does not count
+    byId("c").on("dragmove", () => {});
+    for (const [id, bitmap] of [["b", true], ["c", false]] as const) {
+      byId(id).startDrag();
+      expect([id, byId(id).isCached()]).toEqual([id, bitmap]);
+      byId(id).stopDrag();
+      frame.stopDrag(); // it was carried along
+      expect([id, byId(id).isCached()]).toEqual([id, false]);
+    }
+    detach();
+  });
+
   it("skips what was taken away during the gesture and refuses nodes outside the annotations", () => {
     const { stage, root, byId } = scene();
     const lift = liftForGesture(root, byId("b"))!;

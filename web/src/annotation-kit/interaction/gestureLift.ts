@@ -8,6 +8,12 @@
 // nodes, so a change to any of them during the gesture redraws the layer it
 // is on. When the gesture ends every node goes back to its place and the
 // annotation layer is drawn once, exactly as without the lift.
+//
+// A full-window canvas redrawn on every frame is costly even when it holds
+// one small node: the whole canvas is cleared, handed to the compositor and
+// blended again (on a software GL or on the CPU alike). So the layers that
+// change during the gesture keep a canvas only as large as what they draw,
+// placed where it shows.
 import Konva from "konva";
 
 export interface Lift {
@@ -52,6 +58,50 @@ function twinLayer(base: Konva.Layer, root: Konva.Container, listening: boolean)
   return { layer, group };
 }
 
+/** Room around a layer's content for antialiasing and glyphs past their box, in screen pixels. */
+const MARGIN = 4;
+/** Canvas sizes grow in steps, so a node that grows while it is resized does not reallocate on every frame. */
+const STEP = 64;
+
+/**
+ * Draws `layer` into a canvas just covering its content: before each of its
+ * own draws the canvas is sized to the content's box on the stage and moved
+ * there, and its drawing is shifted by as much. Konva's coordinates stay
+ * those of the whole stage; only the pixels outside the box are not kept.
+ */
+function drawOnlyItsBox(layer: Konva.Layer, stage: Konva.Stage): void {
+  const canvas = layer.getCanvas();
+  const element = canvas._canvas;
+  const draw = layer.drawScene.bind(layer);
+  layer.drawScene = (target, top, buffer) => {
+    // a draw into another canvas (an export, a cache) is not this layer's picture
+    if (!target) place();
+    return draw(target, top, buffer);
+  };
+  const place = () => {
+    const r = layer.getClientRect();
+    const x0 = Math.max(0, Math.floor(r.x) - MARGIN);
+    const y0 = Math.max(0, Math.floor(r.y) - MARGIN);
+    const x1 = Math.min(stage.width(), Math.ceil(r.x + r.width) + MARGIN);
+    const y1 = Math.min(stage.height(), Math.ceil(r.y + r.height) + MARGIN);
+    const w = Math.max(1, x1 - x0);
+    const h = Math.max(1, y1 - y0);
+    const ratio = canvas.getPixelRatio();
+    const have = { w: canvas.getWidth() / ratio, h: canvas.getHeight() / ratio };
+    if (w > have.w || h > have.h || 4 * w * h < have.w * have.h) canvas.setSize(Math.ceil(w / STEP) * STEP, Math.ceil(h / STEP) * STEP);
+    element.style.transform = `translate(${x0}px, ${y0}px)`;
+    const context = canvas.getContext()._context;
+    context.setTransform(1, 0, 0, 1, 0, 0);
+    context.clearRect(0, 0, element.width, element.height);
+    context.setTransform(ratio, 0, 0, ratio, -x0 * ratio, -y0 * ratio);
+  };
+}
+
+/** Draws `node` from a bitmap of it at the stage's resolution, until its `clearCache()`. */
+export function drawFromBitmap(node: Konva.Node): void {
+  if (node.isVisible()) node.cache({ pixelRatio: Math.max(1, Math.abs(node.getAbsoluteScale().x) * Konva.pixelRatio) });
+}
+
 /**
  * Lifts the annotation holding `moved` and everything above it, selection
  * frames included, out of `root`'s layer. Null when `moved` is not an
@@ -68,10 +118,12 @@ export function liftForGesture(root: Konva.Container, moved: Konva.Node): Lift |
   // a frame around the moved annotation moves with it; any other frame stays still
   const follows = (n: Konva.Node) =>
     n.getClassName() === FRAME_CLASS && (n as Konva.Transformer).nodes().some((m) => childOf(root, m) === top);
+  // The still tier is drawn once: it keeps the stage's size. The others are
+  // drawn on every move.
   const tiers = [
-    { nodes: [top], listening: true },
-    { nodes: above.filter((n) => !follows(n)), listening: false },
-    { nodes: above.filter(follows), listening: false },
+    { nodes: [top], listening: true, changes: true },
+    { nodes: above.filter((n) => !follows(n)), listening: false, changes: false },
+    { nodes: above.filter(follows), listening: false, changes: true },
   ].filter((t) => t.nodes.length > 0);
   const lifted = [top, ...above];
   const before = at > 0 ? children[at - 1] : null;
@@ -85,8 +137,16 @@ export function liftForGesture(root: Konva.Container, moved: Konva.Node): Lift |
     Konva.showWarnings = warn;
     layer.setZIndex(base.getZIndex() + 1 + k);
     tier.nodes.forEach((n) => n.moveTo(group));
+    if (tier.changes) drawOnlyItsBox(layer, stage);
     return layer;
   });
+  // Dragged as a whole, an annotation looks the same all the way: it is drawn
+  // once into a bitmap and each frame only places that (shadows and texts
+  // are costly to draw again). Not one that draws itself anew as it moves.
+  // (A selection frame's own listener only carries the frame along.)
+  const redrawsAsItMoves = (top.eventListeners.dragmove ?? []).some((l) => !l.name.startsWith("tr-konva"));
+  const asBitmap = moved === top && top.isDragging() && !top.isCached() && !redrawsAsItMoves;
+  if (asBitmap) drawFromBitmap(top);
   // Konva draws every layer asked for in one animation frame, so no frame
   // shows a node twice or not at all.
   base.batchDraw();
@@ -97,6 +157,7 @@ export function liftForGesture(root: Konva.Container, moved: Konva.Node): Lift |
     restore() {
       if (done) return;
       done = true;
+      if (asBitmap) top.clearCache();
       const rooted = !!root.getStage();
       if (rooted) {
         let index = before && before.getParent() === root ? before.getZIndex() + 1 : 0;

@@ -5,13 +5,20 @@ import type Konva from "konva";
 import { Arrow, Circle, Group, Line, Shape } from "react-konva";
 import { angleDeg, dashPattern, defaultCurveControlPoint, traceArrowHead, type Point } from "../model/geometry";
 import { ANNOTATION_CONSTANTS, CURVE_HANDLE_RADIUS } from "../model/tools";
-import { interactive, sameShapeProps, setCursor, type ShapeProps } from "./shapeProps";
+import { drawsWithin, interactive, sameShapeProps, setCursor, type ShapeProps } from "./shapeProps";
 
 const GUIDE = "#8b5cf6";
+
+function pointsBox(xs: number[], ys: number[]) {
+  const x = Math.min(...xs);
+  const y = Math.min(...ys);
+  return { x, y, width: Math.max(...xs) - x, height: Math.max(...ys) - y };
+}
 
 function Head({ at, from, style, length, width, colour }: { at: Point; from: Point; style?: string; length: number; width: number; colour?: string }) {
   return (
     <Shape
+      ref={drawsWithin({ x: -length, y: -width / 2, width: length, height: width })}
       x={at.x}
       y={at.y}
       rotation={angleDeg(from, at)}
@@ -104,6 +111,8 @@ export const ArrowShape = memo(function ArrowShape(props: ShapeProps) {
   return (
     <Group {...interactive(props)} x={a.x} y={a.y} rotation={a.rotation}>
       <Shape
+        // a quadratic curve stays inside the triangle of its three points
+        ref={drawsWithin(pointsBox([x1, c.x, x2], [y1, c.y, y2]))}
         stroke={a.stroke}
         strokeWidth={strokeWidth}
         dash={dash}

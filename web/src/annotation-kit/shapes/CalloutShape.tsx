@@ -1,20 +1,26 @@
 // A callout: a bubble with text, a leader to its anchor and the anchor's handle.
-import { memo, useState } from "react";
+import { memo, useRef } from "react";
 import type Konva from "konva";
 import { Circle, Group, Line, Rect, Shape, Text } from "react-konva";
 import { angleDeg, calloutLeaderStart, traceArrowHead } from "../model/geometry";
 import { calloutResizePatch } from "../model/transformEnd";
+import { drawFromBitmap } from "../interaction/gestureLift";
 import { CALLOUT_ANCHOR } from "../model/tools";
 import { effectAttrs, fontStyleOf } from "./TextShape";
-import { setCursor, sameShapeProps, type ShapeProps } from "./shapeProps";
+import { drawsWithin, setCursor, sameShapeProps, type ShapeProps } from "./shapeProps";
 
 export const CalloutShape = memo(function CalloutShape(props: ShapeProps) {
   const { a, store, selected, selectMode, editing, stageScale } = props;
-  const [liveAnchor, setLiveAnchor] = useState<{ x: number; y: number } | null>(null);
+  const leaderRef = useRef<Konva.Line>(null);
+  const headRef = useRef<Konva.Shape | null>(null);
+  const bubbleRef = useRef<Konva.Rect>(null);
+  const textRef = useRef<Konva.Text>(null);
   const bubble = { x: a.bubbleX ?? a.x, y: a.bubbleY ?? a.y, width: a.bubbleWidth ?? 200, height: a.bubbleHeight ?? 60 };
-  const anchor = liveAnchor ?? { x: a.anchorX ?? bubble.x, y: a.anchorY ?? bubble.y };
+  const anchor = { x: a.anchorX ?? bubble.x, y: a.anchorY ?? bubble.y };
   const from = calloutLeaderStart(bubble, anchor);
   const w = a.leaderStrokeWidth ?? a.strokeWidth ?? 2;
+  const headLength = Math.max(12, 4 * w);
+  const headWidth = Math.max(10, 3 * w);
   const pad = a.bubblePadding ?? 16;
   const fontSize = a.fontSize ?? 18;
   const effect = a.textEffect ?? "none";
@@ -22,6 +28,16 @@ export const CalloutShape = memo(function CalloutShape(props: ShapeProps) {
   const draggable = selectMode && a.draggable;
   const anchorDraggable = selected && draggable;
   const scale = stageScale > 0 && Number.isFinite(stageScale) ? stageScale : 1;
+
+  // While the anchor is dragged the leader follows it on the nodes themselves: no
+  // render per move, and the record changes once, at the drag's end. The
+  // bubble and its text stay as they are, drawn from bitmaps meanwhile.
+  const still = () => [bubbleRef.current, textRef.current];
+  const follow = (p: { x: number; y: number }) => {
+    const start = calloutLeaderStart(bubble, p);
+    leaderRef.current?.points([start.x, start.y, p.x, p.y]);
+    headRef.current?.setAttrs({ x: p.x, y: p.y, rotation: angleDeg(start, p) });
+  };
 
   const select = () => selectMode && store.getState().setSelectedId(a.id);
   const onGroupDragEnd = (e: Konva.KonvaEventObject<DragEvent>) => {
@@ -43,6 +59,7 @@ export const CalloutShape = memo(function CalloutShape(props: ShapeProps) {
   return (
     <Group id={a.id} name="annotation-group" draggable={draggable} onDragEnd={onGroupDragEnd} onClick={select} onTap={select}>
       <Line
+        ref={leaderRef}
         points={[from.x, from.y, anchor.x, anchor.y]}
         stroke={a.leaderStroke}
         strokeWidth={w}
@@ -53,18 +70,23 @@ export const CalloutShape = memo(function CalloutShape(props: ShapeProps) {
       />
       {a.showArrowhead !== false && (
         <Shape
+          ref={(node: Konva.Shape | null) => {
+            headRef.current = node;
+            drawsWithin({ x: -headLength, y: -headWidth / 2, width: headLength, height: headWidth })(node);
+          }}
           x={anchor.x}
           y={anchor.y}
           rotation={angleDeg(from, anchor)}
           fill={a.leaderStroke}
           listening={false}
           sceneFunc={(ctx, shape) => {
-            traceArrowHead(ctx, "triangle", Math.max(12, 4 * w), Math.max(10, 3 * w));
+            traceArrowHead(ctx, "triangle", headLength, headWidth);
             ctx.fillStrokeShape(shape);
           }}
         />
       )}
       <Rect
+        ref={bubbleRef}
         id={a.id}
         name="callout-bubble"
         {...bubble}
@@ -91,6 +113,7 @@ export const CalloutShape = memo(function CalloutShape(props: ShapeProps) {
         <Rect {...inner} fill={a.textBgColor ?? a.fill} opacity={a.textBgOpacity ?? 0.2} cornerRadius={6} listening={false} />
       )}
       <Text
+        ref={textRef}
         {...inner}
         text={a.text ?? ""}
         fontSize={fontSize}
@@ -122,15 +145,16 @@ export const CalloutShape = memo(function CalloutShape(props: ShapeProps) {
           if (anchorDraggable) setCursor(e, "grabbing");
         }}
         onMouseUp={(e) => setCursor(e, "grab")}
-        onDragStart={(e) => (e.cancelBubble = true)}
+        // its drag start goes on to the stage, which lifts the callout for the gesture
+        onDragStart={() => still().forEach((n) => n && drawFromBitmap(n))}
         onDragMove={(e) => {
           e.cancelBubble = true;
-          setLiveAnchor({ x: e.target.x(), y: e.target.y() });
+          follow({ x: e.target.x(), y: e.target.y() });
         }}
         onDragEnd={(e) => {
           e.cancelBubble = true;
+          still().forEach((n) => n?.clearCache());
           const p = { x: e.target.x(), y: e.target.y() };
-          setLiveAnchor(null);
           if (p.x !== a.anchorX || p.y !== a.anchorY) store.getState().updateAnnotation(a.id, { anchorX: p.x, anchorY: p.y });
         }}
       />

@@ -17,6 +17,17 @@ export interface ShapeProps {
 
 type KEvent = Konva.KonvaEventObject<Event>;
 
+/**
+ * Konva measures a shape drawn by a function as empty. This ref gives it the
+ * box it draws in (its own coordinates), so its client rect covers it: a
+ * lifted annotation's canvas is sized by that rect.
+ */
+export const drawsWithin =
+  (box: { x: number; y: number; width: number; height: number }) =>
+  (node: Konva.Shape | null): void => {
+    if (node) node.getSelfRect = () => box;
+  };
+
 export function setCursor(e: KEvent, cursor: string): void {
   const container = e.target.getStage()?.container();
   if (container) container.style.cursor = cursor;
