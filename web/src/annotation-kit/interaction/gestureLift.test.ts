@@ -59,6 +59,8 @@ describe("lifting an annotation for a gesture", () => {
     const content = tiers.map((l) => (l.getChildren()[0] as Konva.Group).getChildren().map((n) => n.id() || n.getClassName()));
     expect(content).toEqual(lifted);
     expect(ids(root)).toEqual(stays);
+    // an annotation layer left empty is out of the page meanwhile
+    expect(base.visible()).toBe(stays.length > 0);
     // placed exactly as under the annotation layer's group, only the moved one listening
     const twin = tiers[0].getChildren()[0] as Konva.Group;
     expect([tiers[0].x(), tiers[0].y(), twin.clipWidth(), twin.clipHeight()]).toEqual([30, 20, 300, 200]);
@@ -67,6 +69,7 @@ describe("lifting an annotation for a gesture", () => {
     lift.restore();
     lift.restore();
     expect(ids(root)).toEqual(["a", "b", "c", "d", "e", "Transformer"]);
+    expect(base.visible()).toBe(true);
     // the extra layers go in the frame that draws the annotations again
     await vi.waitFor(() => expect(layerNames(stage)).toEqual(["under", "annotations", "over"]));
     expect(base.getChildren()).toEqual([root]);

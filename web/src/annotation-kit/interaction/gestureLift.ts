@@ -147,6 +147,11 @@ export function liftForGesture(root: Konva.Container, moved: Konva.Node): Lift |
   const redrawsAsItMoves = (top.eventListeners.dragmove ?? []).some((l) => !l.name.startsWith("tr-konva"));
   const asBitmap = moved === top && top.isDragging() && !top.isCached() && !redrawsAsItMoves;
   if (asBitmap) drawFromBitmap(top);
+  // Left with nothing to draw (the bottom annotation lifted), the annotation
+  // layer's canvas is taken out of the page for the gesture: one full-window
+  // canvas fewer to blend on every frame.
+  const emptied = base.visible() && !base.find("Shape").some((n) => n.isVisible());
+  if (emptied) base.visible(false);
   // Konva draws every layer asked for in one animation frame, so no frame
   // shows a node twice or not at all.
   base.batchDraw();
@@ -158,6 +163,7 @@ export function liftForGesture(root: Konva.Container, moved: Konva.Node): Lift |
       if (done) return;
       done = true;
       if (asBitmap) top.clearCache();
+      if (emptied) base.visible(true);
       const rooted = !!root.getStage();
       if (rooted) {
         let index = before && before.getParent() === root ? before.getZIndex() + 1 : 0;
