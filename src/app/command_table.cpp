@@ -73,6 +73,7 @@ constexpr CommandRow kTable[] = {
     {"convert_to_webp", Mode::Blocking, editor_outputs::convert_to_webp_arm},
     {"get_pin_data", Mode::Sync, editor_outputs::get_pin_data_arm},
     {"save_file", Mode::Blocking, editor_outputs::save_file_arm, command::ArgText::Streamed},
+    {"save_image_data", Mode::Blocking, editor_outputs::save_image_data_arm},
     {"show_pin_window", Mode::Blocking, editor_outputs::show_pin_window_arm},
     {"show_thumbnail_window", Mode::Sync, editor_outputs::show_thumbnail_window_arm},
 

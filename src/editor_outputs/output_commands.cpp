@@ -2,6 +2,7 @@
 
 #include "app/run_events.h"
 #include "command/command.h"
+#include "editor_outputs/image_data_save.h"
 #include "editor_outputs/pin_windows.h"
 #include "editor_outputs/save_args.h"
 #include "editor_outputs/save_file.h"
@@ -27,6 +28,20 @@ void convert_to_webp_arm(shell::Request& request) {
   auto webp = convert_to_webp(image, webp_quality(quality));
   if (!webp.ok()) return command::answer_text_error(request, webp.error());
   request.responder.resolve_string(std::move(*webp));
+}
+
+void save_image_data_arm(shell::Request& request) {
+  command::Args args(request);
+  QV_ARG(path, args.get<std::string>("path"));
+  QV_ARG(image, args.get<std::string>("imageData"));
+  QV_ARG(webp, args.optional<bool>("webp"));
+  QV_ARG(quality, args.optional<double>("quality"));
+  QV_ARG(no_replace, args.optional<bool>("noReplace"));
+  ImageDataSave save{std::move(path), std::move(image), std::nullopt, no_replace.value_or(false)};
+  if (webp.value_or(false)) save.webp_quality = webp_quality(quality);
+  auto saved = save_image_data(save);
+  if (!saved.ok()) return command::answer_text_error(request, saved.error());
+  request.responder.resolve_string(std::move(*saved));
 }
 
 void show_pin_window_arm(shell::Request& request) {

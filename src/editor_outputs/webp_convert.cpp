@@ -76,11 +76,17 @@ Result<std::vector<uint8_t>> encode_webp(const uint8_t* rgba, uint32_t width, ui
   config.lossless = 0;
   config.alpha_compression = 1;
   config.quality = quality;
+  // The analysis and the alpha plane on threads of their own: the same file, sooner.
+  config.thread_level = 1;
   if (!WebPValidateConfig(&config)) return Err_text("WebP encoding failed: invalid configuration");
 
+  // The pixels go straight to the encoder's YUV planes. An ARGB picture is
+  // turned into the very same planes inside the encode, by the same
+  // conversion, after an extra copy of the whole image: the file is byte for
+  // byte the same either way, transparent areas included.
   WebPPicture picture;
   if (!WebPPictureInit(&picture)) return Err_text("WebP encoding failed: invalid configuration");
-  picture.use_argb = 1;
+  picture.use_argb = 0;
   picture.width = int(width);
   picture.height = int(height);
   if (!WebPPictureImportRGBA(&picture, rgba, int(width) * 4)) {
@@ -103,16 +109,25 @@ Result<std::vector<uint8_t>> encode_webp(const uint8_t* rgba, uint32_t width, ui
   return out;
 }
 
-Result<std::string> convert_to_webp(const std::string& image_base64, float quality) {
-  auto bytes = image::base64_decode(image_base64);
-  if (!bytes) return Err{"Base64 decode failed: " + base64_fault(image_base64)};
-  if (auto header = check_png_header(*bytes); !header.ok()) return Err{std::move(header).error()};
-  auto decoded = image::decode_png(*bytes);
-  bytes.reset();
+Result<std::vector<uint8_t>> decode_image_base64(const std::string& text) {
+  auto bytes = image::base64_decode(text);
+  if (!bytes) return Err{"Base64 decode failed: " + base64_fault(text)};
+  return std::move(*bytes);
+}
+
+Result<std::vector<uint8_t>> png_to_webp(std::vector<uint8_t> png, float quality) {
+  if (auto header = check_png_header(png); !header.ok()) return Err{std::move(header).error()};
+  auto decoded = image::decode_png(png);
+  png = {};
   if (!decoded.ok()) return Err{"Failed to load image: " + decoded.error()};
-  auto webp = encode_webp(decoded->pixels.data(), decoded->width, decoded->height, quality);
+  return encode_webp(decoded->pixels.data(), decoded->width, decoded->height, quality);
+}
+
+Result<std::string> convert_to_webp(const std::string& image_base64, float quality) {
+  auto bytes = decode_image_base64(image_base64);
+  if (!bytes.ok()) return Err{std::move(bytes).error()};
+  auto webp = png_to_webp(std::move(*bytes), quality);
   if (!webp.ok()) return Err{std::move(webp).error()};
-  decoded->pixels = {};
   return image::base64_encode(*webp);
 }
 

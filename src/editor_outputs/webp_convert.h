@@ -23,6 +23,12 @@ float webp_quality(std::optional<double> requested);
 // The steps after the arguments: Base64, image, encode; the reply is Base64.
 Result<std::string> convert_to_webp(const std::string& image_base64, float quality);
 
+// Padded standard Base64, or "Base64 decode failed: " and why not.
+Result<std::vector<uint8_t>> decode_image_base64(const std::string& text);
+
+// The steps after the Base64: header checks, decode, encode.
+Result<std::vector<uint8_t>> png_to_webp(std::vector<uint8_t> png, float quality);
+
 // The encoder alone, on RGBA pixels.
 Result<std::vector<uint8_t>> encode_webp(const uint8_t* rgba, uint32_t width, uint32_t height, float quality);
 

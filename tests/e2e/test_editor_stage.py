@@ -146,6 +146,30 @@ def check_auto_balance(s):
     s.set("background", {"autoBalance": False, "paddingInsets": None})
 
 
+# The screenshot's shadow is drawn from a small tile laid out nine-patch; it
+# must match the canvas's own shadow of the whole rectangle, at fractional
+# positions, zooms and export ratios, round and square corners: within two
+# levels, but for a few pixels deep in a wide blur (the canvas blurs the
+# smaller mask a little differently) that stay within eight.
+SHADOW_CASES = [
+    {"x": 96.4, "y": 54.7, "width": 1728.3, "height": 972.5, "cornerRadius": 12, "shadowBlur": 50, "scale": 1},
+    {"x": 96.4, "y": 54.7, "width": 1728.3, "height": 972.5, "cornerRadius": 12, "shadowBlur": 50, "scale": 2},
+    {"x": 40, "y": 30, "width": 1920, "height": 1080, "cornerRadius": 0, "shadowBlur": 50, "scale": 0.37},
+    {"x": 20.5, "y": 11.25, "width": 900, "height": 500, "cornerRadius": 400, "shadowBlur": 120, "scale": 1.5},
+    {"x": 10, "y": 10, "width": 300, "height": 120, "cornerRadius": 8, "shadowBlur": 500, "scale": 1},
+]
+
+
+def check_shadow_tiles(s):
+    sliced = []
+    for case in SHADOW_CASES:
+        found = s.js("return window.__editorStage.shadowDifference(arguments[0])", case)
+        s.expect("shadow as the canvas's own %r" % case, found["maxDiff"] <= 8 and found["farShare"] < 1e-4, found)
+        sliced.append(found["sliced"])
+    # The large cases go through the tile; the last is too small for it to pay.
+    s.expect("tile used where it pays", sliced == [True, True, True, True, False], sliced)
+
+
 def main():
     os.makedirs(SHOTS, exist_ok=True)
     tmp = tempfile.mkdtemp(prefix="editor-stage-")
@@ -161,7 +185,8 @@ def main():
         app.session.navigate(url)
         wait_for(lambda: app.js("return document.body.dataset.ready === '1' && !!window.__editorStage"), what="the fixture page")
         s = Stage(app, tmp)
-        for check in (check_beautified, check_gradient, check_checkerboard, check_watermark, check_fit, check_auto_balance):
+        for check in (check_beautified, check_gradient, check_checkerboard, check_watermark, check_fit, check_auto_balance,
+                      check_shadow_tiles):
             check(s)
     if s.failures:
         print("\n".join(s.failures), file=sys.stderr)

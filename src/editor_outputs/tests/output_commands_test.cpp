@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/state/pin_state.h"
 #include "app/tests/app_fixture.h"
@@ -47,6 +48,31 @@ TEST_F(OutputCommands, ALargeSaveIsReadFromItsTextAndWrittenWhole) {
 
   auto over = page->invoke_text("save_file", save_text(path, kMaxSaveBytes + 1, false, true))->wait(std::chrono::seconds(60));
   EXPECT_EQ(over.error_text(), "File size (50 MB) exceeds maximum allowed (50 MB)");
+}
+
+TEST_F(OutputCommands, AnImageGivenAsBase64IsSavedOrTurnedIntoWebp) {
+  auto page = fake().page("main");
+  const auto png = *image::encode_png(image::RgbaImage(8, 6));
+  const std::string path = (root_ / "out" / "shot.png").string();
+  Json args = {{"path", path}, {"imageData", image::base64_encode(png)}, {"noReplace", true}};
+  auto first = page->invoke("save_image_data", args)->wait(std::chrono::seconds(30));
+  auto second = page->invoke("save_image_data", args)->wait(std::chrono::seconds(30));
+  ASSERT_TRUE(first.ok() && second.ok()) << first.error_text() << second.error_text();
+  EXPECT_EQ(first.value, path);
+  EXPECT_EQ(second.value, (root_ / "out" / "shot_2.png").string());
+  EXPECT_EQ(std::filesystem::file_size(path), png.size());
+
+  const std::string webp = (root_ / "out" / "shot.webp").string();
+  auto converted = page->invoke("save_image_data", {{"path", webp}, {"imageData", image::base64_encode(png)},
+                                                    {"webp", true}, {"quality", nullptr}})->wait(std::chrono::seconds(30));
+  ASSERT_TRUE(converted.ok()) << converted.error_text();
+  std::ifstream in(webp, std::ios::binary);
+  std::string head(12, '\0');
+  in.read(head.data(), 12);
+  EXPECT_EQ(head.substr(8), "WEBP");
+
+  EXPECT_EQ(page->invoke("save_image_data", {{"path", path}})->wait().error_text(),
+            "invalid args `imageData` for command `save_image_data`: command save_image_data missing required key imageData");
 }
 
 TEST_F(OutputCommands, ArgumentsAreCheckedBeforeAnythingRuns) {

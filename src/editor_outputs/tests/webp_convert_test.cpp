@@ -2,6 +2,7 @@
 // that is no image or too large, before any pixel is decoded.
 #include <gtest/gtest.h>
 #include <webp/decode.h>
+#include <webp/encode.h>
 
 #include "editor_outputs/webp_convert.h"
 #include "image/base64.h"
@@ -56,6 +57,38 @@ TEST(WebpConvert, TransparentPixelsComeBackWithAlphaAndQualityChangesTheFile) {
   EXPECT_EQ(rgba[3], 0);                   // left half transparent
   EXPECT_EQ(rgba[(w - 1) * 4 + 3], 255);  // right half opaque
   WebPFree(rgba);
+}
+
+// The encoder is fed YUV planes straight from the pixels; libwebp's ARGB
+// picture, converted inside the encode, must give the very same file, also
+// where pixels are transparent.
+TEST(WebpConvert, TheFileIsTheOneAnArgbPictureGives) {
+  image::RgbaImage img(97, 61);
+  for (uint32_t y = 0; y < img.height; ++y)
+    for (uint32_t x = 0; x < img.width; ++x) {
+      uint8_t* p = img.row(y) + x * 4;
+      p[0] = uint8_t(x * 13 + y), p[1] = uint8_t(y * 7), p[2] = uint8_t((x ^ y) * 5), p[3] = x < 20 ? 0 : x < 40 ? 128 : 255;
+    }
+  WebPConfig config;
+  ASSERT_TRUE(WebPConfigPreset(&config, WEBP_PRESET_DEFAULT, 90));
+  WebPPicture picture;
+  ASSERT_TRUE(WebPPictureInit(&picture));
+  picture.use_argb = 1;
+  picture.width = int(img.width);
+  picture.height = int(img.height);
+  ASSERT_TRUE(WebPPictureImportRGBA(&picture, img.pixels.data(), int(img.width) * 4));
+  WebPMemoryWriter writer;
+  WebPMemoryWriterInit(&writer);
+  picture.writer = WebPMemoryWrite;
+  picture.custom_ptr = &writer;
+  ASSERT_TRUE(WebPEncode(&config, &picture));
+  std::vector<uint8_t> reference(writer.mem, writer.mem + writer.size);
+  WebPPictureFree(&picture);
+  WebPMemoryWriterClear(&writer);
+
+  auto ours = encode_webp(img.pixels.data(), img.width, img.height, 90);
+  ASSERT_TRUE(ours.ok()) << ours.error();
+  EXPECT_EQ(*ours, reference);
 }
 
 TEST(WebpConvert, BadOrOversizedInputIsRefusedWithAClearText) {

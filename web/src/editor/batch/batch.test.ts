@@ -16,20 +16,22 @@ const store = () => useBatchExportStore.getState();
 /** A folder that numbers taken names as the core's no-replace write does. */
 function fakeFolder(existing: string[] = []) {
   const files = new Set(existing);
+  const write = async (path: string, noReplace?: boolean) => {
+    expect(noReplace).toBe(true);
+    const dot = path.lastIndexOf(".");
+    for (let n = 1; ; n++) {
+      const candidate = n === 1 ? path : `${path.slice(0, dot)}_${n}${path.slice(dot)}`;
+      if (!files.has(candidate)) {
+        files.add(candidate);
+        return candidate;
+      }
+    }
+  };
   setSaveBackend({
     getDesktopDir: async () => "/d",
     getPicturesDir: async () => "/p",
-    saveFile: async (path, _data, noReplace) => {
-      expect(noReplace).toBe(true);
-      const dot = path.lastIndexOf(".");
-      for (let n = 1; ; n++) {
-        const candidate = n === 1 ? path : `${path.slice(0, dot)}_${n}${path.slice(dot)}`;
-        if (!files.has(candidate)) {
-          files.add(candidate);
-          return candidate;
-        }
-      }
-    },
+    saveFile: (path, _data, noReplace) => write(path, noReplace),
+    saveImageData: (path, _image, noReplace) => write(path, noReplace),
   });
   return files;
 }

@@ -1,7 +1,8 @@
-import { Group, Image as KonvaImage, Rect } from "react-konva";
+import { Group, Image as KonvaImage, Rect, Shape } from "react-konva";
 import { useShallow } from "zustand/react/shallow";
 import { useBackgroundStore } from "../background/backgroundStore";
 import type { CanvasGeometry } from "../layout/canvasLayout";
+import { drawShadowedRect } from "./slicedShadow";
 
 /** Shadow, screenshot and border at the padded block's offset. None of it reacts to the pointer. */
 export function ScreenshotGroup({ image, geometry }: { image: HTMLImageElement; geometry: CanvasGeometry }) {
@@ -24,19 +25,24 @@ export function ScreenshotGroup({ image, geometry }: { image: HTMLImageElement; 
   return (
     <Group x={geometry.offsetX} y={geometry.offsetY} listening={false}>
       {shadowBlur > 0 && (
-        <Rect
+        <Shape
           x={left}
           y={top}
           width={width}
           height={height}
-          fill="#000"
-          cornerRadius={cornerRadius}
-          shadowColor="rgba(0, 0, 0, 1)"
-          shadowBlur={0.6 * shadowBlur}
-          shadowOffsetX={0.15 * shadowBlur}
-          shadowOffsetY={0.25 * shadowBlur}
-          shadowOpacity={1}
           listening={false}
+          sceneFunc={(ctx) =>
+            drawShadowedRect(ctx._context, {
+              width,
+              height,
+              cornerRadius,
+              fill: "#000",
+              shadowColor: "rgba(0, 0, 0, 1)",
+              shadowBlur: 0.6 * shadowBlur,
+              shadowOffsetX: 0.15 * shadowBlur,
+              shadowOffsetY: 0.25 * shadowBlur,
+            })
+          }
         />
       )}
       <KonvaImage name="screenshot" image={image} x={left} y={top} width={width} height={height} cornerRadius={cornerRadius} listening={false} />

@@ -13,13 +13,31 @@ export class ExportError extends Error {
   }
 }
 
-export function dataUrlToBytes(dataUrl: unknown): Uint8Array {
+function dataUrlContent(dataUrl: unknown): string {
   if (typeof dataUrl !== "string" || dataUrl === "") throw new ExportError("Invalid data URL: empty or not a string", "INVALID_INPUT");
   const parts = dataUrl.split(",");
   if (parts.length !== 2) throw new ExportError("Invalid data URL format: missing comma separator", "INVALID_FORMAT");
   if (parts[1] === "") throw new ExportError("Invalid data URL: empty base64 content", "EMPTY_CONTENT");
+  return parts[1];
+}
+
+const BASE64 = /^[A-Za-z0-9+/]*={0,2}$/;
+
+/**
+ * The Base64 of a data URL, checked as dataUrlToBytes checks it but not
+ * decoded: the core takes the text as it is.
+ */
+export function dataUrlToBase64(dataUrl: unknown): string {
+  const content = dataUrlContent(dataUrl);
+  if (content.length % 4 !== 0 || !BASE64.test(content))
+    throw new ExportError("Failed to decode base64: The string to be decoded is not correctly encoded.", "DECODE_ERROR");
+  return content;
+}
+
+export function dataUrlToBytes(dataUrl: unknown): Uint8Array {
+  const content = dataUrlContent(dataUrl);
   try {
-    const binary = atob(parts[1]);
+    const binary = atob(content);
     const bytes = new Uint8Array(binary.length);
     for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
     return bytes;

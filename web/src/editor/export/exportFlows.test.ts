@@ -48,7 +48,7 @@ beforeEach(() => {
   bridge = installMockBridge();
   bridge.on("get_pictures_dir", () => "/home/u/Pictures/Quorvane");
   bridge.on("get_desktop_dir", () => "/home/u/Desktop");
-  bridge.on("save_file", (a) => String(a.path));
+  bridge.on("save_image_data", (a) => String(a.path));
   useExportStore.setState({ ...initialExportFields, filenameTemplate: "{name}_{counter}" });
   useBackgroundStore.setState({ type: "gradient" });
   useRecordedGif.setState({ dataUrl: null });
@@ -79,7 +79,7 @@ describe("effective format", () => {
     useRecordedGif.setState({ dataUrl: "data:image/gif;base64,R0lG" });
     useAnnotationStore.setState({ annotations: [annotation(false)] });
     expect(await quickSave()).toMatch(/\.gif$/);
-    expect(Array.from(bridge.argsOf("save_file")!.data as Uint8Array)).toEqual([0x47, 0x49, 0x46]);
+    expect(bridge.argsOf("save_image_data")).toEqual({ path: expect.stringMatching(/\.gif$/), imageData: "R0lG", noReplace: true });
     expect(stage.rendered).toHaveLength(0);
 
     useAnnotationStore.setState({ annotations: [annotation(undefined)] });
@@ -100,16 +100,16 @@ describe("quick save", () => {
   });
 
   it("raises the counter only after a write and never replaces a file", async () => {
-    bridge.on("save_file", () => {
+    bridge.on("save_image_data", () => {
       throw "Failed to save file: Permission denied";
     });
     expect(await quickSave()).toBeNull();
     expect(useExportStore.getState().exportCounter).toBe(0);
     expect(toasts()).toContainEqual(["error", "Save Failed", "Failed to save file: Permission denied"]);
 
-    bridge.on("save_file", (a) => String(a.path).replace(".png", "_2.png"));
+    bridge.on("save_image_data", (a) => String(a.path).replace(".png", "_2.png"));
     const saved = await quickSave();
-    expect(bridge.argsOf("save_file")).toMatchObject({ noReplace: true });
+    expect(bridge.argsOf("save_image_data")).toMatchObject({ imageData: "iVBO", noReplace: true });
     expect(saved).toBe("/home/u/Pictures/Quorvane/quorvane_0000_2.png");
     expect(useExportStore.getState().exportCounter).toBe(1);
     expect(useExportStore.getState().lastSavePath).toBe(saved);
@@ -118,7 +118,7 @@ describe("quick save", () => {
 
   it("reports an oversized export and ignores a second request while one runs", async () => {
     let release: () => void = () => undefined;
-    bridge.on("save_file", () => new Promise((_, reject) => (release = () => reject("File size (51 MB) exceeds maximum allowed (50 MB)"))));
+    bridge.on("save_image_data", () => new Promise((_, reject) => (release = () => reject("File size (51 MB) exceeds maximum allowed (50 MB)"))));
     const first = quickSave();
     await Promise.resolve();
     expect(useExportStore.getState().exportOperation).toBe("quickSave");
@@ -128,7 +128,7 @@ describe("quick save", () => {
     await new Promise((r) => setTimeout(r, 0));
     release();
     expect(await first).toBeNull();
-    expect(bridge.names().filter((n) => n === "save_file")).toHaveLength(1);
+    expect(bridge.names().filter((n) => n === "save_image_data")).toHaveLength(1);
     expect(toasts()).toContainEqual(["error", "Save Failed", "Image is too large to export. Try reducing resolution."]);
     expect(useExportStore.getState().isExporting).toBe(false);
   });
@@ -142,13 +142,26 @@ describe("quick save", () => {
     expect(await quickSave()).toBe(`${folder}quorvane_0000.png`);
   });
 
-  it("encodes WebP in the core when the web view cannot, with the quality as a fraction", async () => {
+  it("has the core write WebP from the PNG when the web view cannot encode it, with the quality as a fraction", async () => {
     resetWebpSupport(false);
     useExportStore.setState({ format: "webp" });
-    bridge.on("convert_to_webp", () => "UklGRg==");
     expect(await quickSave()).toMatch(/\.webp$/);
-    expect(bridge.argsOf("convert_to_webp")).toEqual({ imageData: "iVBO", quality: 0.9 });
-    expect(Array.from(bridge.argsOf("save_file")!.data as Uint8Array)).toEqual([0x52, 0x49, 0x46, 0x46]);
+    expect(stage.rendered[0]).toMatchObject({ mimeType: "image/png" });
+    expect(bridge.argsOf("save_image_data")).toMatchObject({ imageData: "iVBO", webp: true, quality: 0.9 });
+    expect(bridge.names()).not.toContain("convert_to_webp");
+
+    resetWebpSupport(true);
+    bridge.calls.length = 0;
+    await quickSave();
+    expect(stage.rendered[1]).toMatchObject({ mimeType: "image/webp", quality: 0.9 });
+    expect(bridge.argsOf("save_image_data")).not.toHaveProperty("webp");
+  });
+
+  it("refuses a data URL that is no padded Base64 before anything is written", async () => {
+    stage.stage.toDataURL = () => "data:image/png;base64,iVB";
+    expect(await quickSave()).toBeNull();
+    expect(bridge.names()).not.toContain("save_image_data");
+    expect(toasts()).toContainEqual(["error", "Save Failed", "Failed to process image data"]);
   });
 });
 
@@ -156,7 +169,7 @@ describe("save as", () => {
   it("writes where the dialog says without raising the counter; a cancel does nothing", async () => {
     bridge.on("plugin:dialog|save", () => null);
     expect(await saveAs()).toBeNull();
-    expect(bridge.names()).not.toContain("save_file");
+    expect(bridge.names()).not.toContain("save_image_data");
     expect(useExportStore.getState().isExporting).toBe(false);
 
     useExportStore.setState({ format: "jpeg" });
@@ -167,7 +180,7 @@ describe("save as", () => {
       defaultPath: "quorvane_0000.jpeg",
       filters: [{ name: "JPEG Image", extensions: ["jpg", "jpeg"] }],
     });
-    expect(bridge.argsOf("save_file")).not.toHaveProperty("noReplace");
+    expect(bridge.argsOf("save_image_data")).toEqual({ path: "/tmp/picked.jpg", imageData: "/9g=" });
     expect(useExportStore.getState().exportCounter).toBe(0);
     expect(toasts()).toContainEqual(["success", "Saved", "Image saved to picked.jpg"]);
   });

@@ -15,9 +15,9 @@ import { canvasGeometry } from "../layout/canvasLayout";
 import { logError } from "../log";
 import { useExportStore, type ExportFormat } from "./exportStore";
 import { buildFilename } from "./filenames";
-import { ExportError, bytesToBase64, dataUrlToBytes, saveFailureText } from "./exportErrors";
-import { exportStageImage, type ExportDocument } from "./render";
-import { fileNameFromPath, saveBackend, saveImageToLocation, showSaveDialog, stripVerbatimPrefix } from "./save";
+import { ExportError, dataUrlToBase64, saveFailureText } from "./exportErrors";
+import { exportStageEncoded, type EncodedImage, type ExportDocument } from "./render";
+import { fileNameFromPath, saveExport, saveImageToLocation, showSaveDialog, stripVerbatimPrefix } from "./save";
 import { useRecordedGif } from "./recordedGif";
 
 const t = (key: string, options?: Record<string, unknown>) => i18n.t(key, options ?? {});
@@ -60,8 +60,12 @@ function infoToast(message: string): void {
   toast.info(t("messages:exportFormatChanged"), message, { respectPreference: true });
 }
 
-/** The bytes to save, in the effective format; null without a stage. */
-export async function exportImage(): Promise<{ bytes: Uint8Array; format: ExportFormat } | null> {
+/**
+ * The image to save, in the effective format, as the Base64 the canvas gave
+ * (the core writes it, WebP included, without the page decoding it); null
+ * without a stage.
+ */
+export async function exportImage(): Promise<{ bytes: EncodedImage; format: ExportFormat } | null> {
   const { format, quality, pixelRatio } = useExportStore.getState();
   const effective = getEffectiveFormat(format);
   if ((format === "jpeg" || format === "webp") && effective === "png") infoToast(t("messages:transparentBackgroundExportedAsPng"));
@@ -69,13 +73,13 @@ export async function exportImage(): Promise<{ bytes: Uint8Array; format: Export
   if (format === "gif") {
     const gif = useRecordedGif.getState().dataUrl;
     if (!gif) throw new ExportError("No GIF data available", "INVALID_INPUT");
-    if (effective === "gif") return { bytes: dataUrlToBytes(gif), format: "gif" };
+    if (effective === "gif") return { bytes: { base64: dataUrlToBase64(gif) }, format: "gif" };
   }
   const s = stage();
   if (!s) return null;
   const size = computeExportCanvasSize();
   const renderFormat = effective === "gif" ? "png" : effective;
-  const bytes = await exportStageImage(s, {
+  const bytes = exportStageEncoded(s, {
     format: renderFormat,
     quality,
     pixelRatio,
@@ -155,7 +159,7 @@ export async function saveAs(): Promise<string | null> {
       void notifyUser(t("messages:saveFailed"), t("messages:noImageToSave"), true);
       return null;
     }
-    const savedPath = await saveBackend().saveFile(chosen, image.bytes);
+    const savedPath = await saveExport(chosen, image.bytes);
     const path = stripVerbatimPrefix(savedPath);
     useExportStore.getState().setLastSavePath(path);
     toast.success(t("messages:saved"), t("messages:imageSavedTo", { filename: fileNameFromPath(savedPath) }), path, {
@@ -193,8 +197,9 @@ export async function copyToClipboard(options: { closeAfterCopy?: boolean } = {}
     recordSupportTrace("clipboard.ui.before_export");
     const s = stage();
     const size = computeExportCanvasSize();
-    const bytes = s
-      ? await exportStageImage(s, {
+    // The clipboard takes Base64: the canvas's own is handed on as it is.
+    const image = s
+      ? exportStageEncoded(s, {
           format: "png",
           quality: 1,
           pixelRatio: useExportStore.getState().pixelRatio,
@@ -204,11 +209,11 @@ export async function copyToClipboard(options: { closeAfterCopy?: boolean } = {}
         })
       : null;
     recordSupportTrace("clipboard.ui.after_export");
-    if (!bytes) {
+    if (!image) {
       void notifyUser(t("messages:copyFailed"), t("messages:noImageToCopy"), true);
       return false;
     }
-    const base64 = bytesToBase64(bytes);
+    const base64 = image.base64;
     recordSupportTrace("clipboard.ui.before_native");
     await copyImageToClipboard(base64);
     recordSupportTrace("clipboard.ui.after_native");

@@ -4,7 +4,7 @@
 import type Konva from "konva";
 import { invoke } from "../../native";
 import type { Annotation } from "../document/annotationTypes";
-import { base64ToBytes, bytesToBase64, dataUrlToBytes } from "./exportErrors";
+import { base64ToBytes, bytesToBase64, dataUrlToBase64, dataUrlToBytes } from "./exportErrors";
 import { stageDataUrl } from "./stageCanvas";
 
 export type RenderFormat = "png" | "jpeg" | "webp";
@@ -169,6 +169,22 @@ export async function exportStageImage(stage: Konva.Stage, options: RenderOption
     return convertToWebp(png, options.quality);
   }
   return dataUrlToBytes(renderStageToDataUrl(stage, options));
+}
+
+/**
+ * An encoded image as the Base64 its data URL carries, for the core to write;
+ * `webp` marks a PNG the core writes as WebP at that quality.
+ */
+export interface EncodedImage {
+  base64: string;
+  webp?: { quality?: number };
+}
+
+/** As exportStageImage, but the image stays the Base64 the canvas gave: saving sends it as it is. */
+export function exportStageEncoded(stage: Konva.Stage, options: RenderOptions): EncodedImage {
+  if (options.format === "webp" && !supportsWebpEncoding())
+    return { base64: dataUrlToBase64(renderStageToDataUrl(stage, { ...options, format: "png" })), webp: { quality: options.quality } };
+  return { base64: dataUrlToBase64(renderStageToDataUrl(stage, options)) };
 }
 
 function checkRect(rect: Rect, label: string): void {

@@ -2,6 +2,7 @@
 // from the template, the save dialog, and the native write.
 import { invoke, invokePlugin } from "../../native";
 import { buildFilename, type FileFormat } from "./filenames";
+import type { EncodedImage } from "./render";
 
 export type SaveLocation = "pictures" | "desktop" | "custom";
 
@@ -10,12 +11,21 @@ export interface SaveBackend {
   getPicturesDir(): Promise<string>;
   /** noReplace: never overwrite; the core takes the first free numbered name. */
   saveFile(path: string, data: Uint8Array, noReplace?: boolean): Promise<string>;
+  /** The same write for an image the page holds as Base64 (converted to WebP first when it asks). */
+  saveImageData(path: string, image: EncodedImage, noReplace?: boolean): Promise<string>;
 }
 
 export const nativeSaveBackend: SaveBackend = {
   getDesktopDir: () => invoke<string>("get_desktop_dir"),
   getPicturesDir: () => invoke<string>("get_pictures_dir"),
   saveFile: (path, data, noReplace) => invoke<string>("save_file", { path, data, ...(noReplace ? { noReplace: true } : {}) }),
+  saveImageData: (path, image, noReplace) =>
+    invoke<string>("save_image_data", {
+      path,
+      imageData: image.base64,
+      ...(image.webp ? { webp: true, quality: image.webp.quality ?? null } : {}),
+      ...(noReplace ? { noReplace: true } : {}),
+    }),
 };
 
 let backend: SaveBackend = nativeSaveBackend;
@@ -25,6 +35,11 @@ export function setSaveBackend(next: SaveBackend | null): void {
 }
 export function saveBackend(): SaveBackend {
   return backend;
+}
+
+/** Writes bytes or an encoded image, whichever the export holds. */
+export function saveExport(path: string, image: Uint8Array | EncodedImage, noReplace?: boolean): Promise<string> {
+  return image instanceof Uint8Array ? backend.saveFile(path, image, noReplace) : backend.saveImageData(path, image, noReplace);
 }
 
 export function stripVerbatimPrefix(path: string): string {
@@ -76,7 +91,7 @@ export async function resolveSavePath(request: SaveRequest): Promise<{ directory
 }
 
 export interface SaveToLocationRequest extends SaveRequest {
-  bytes: Uint8Array;
+  bytes: Uint8Array | EncodedImage;
   onSuccess?: () => void;
 }
 
@@ -93,7 +108,7 @@ export interface SavedFile {
  */
 export async function saveImageToLocation(request: SaveToLocationRequest): Promise<SavedFile> {
   const resolved = await resolveSavePath(request);
-  const savedPath = await backend.saveFile(resolved.path, request.bytes, true);
+  const savedPath = await saveExport(resolved.path, request.bytes, true);
   request.onSuccess?.();
   return { ...resolved, filename: fileNameFromPath(savedPath), savedPath };
 }
