@@ -6,7 +6,9 @@ namespace qv::shell::gtk {
 namespace {
 
 // Replies arrive as {j: JSON text}, {v: text} or {x: error JSON text}; the
-// error value (a string, or an object for coded errors) is rejected as is.
+// error value (a string, or an object for coded errors) is rejected as is. A
+// reply with byte arrays arrives as {j, m, b}: each array is a Base64 text in
+// b, and a text of j starting with the marker m names its place.
 // Arguments travel as JSON text (typed arrays as plain arrays); a bare
 // ArrayBuffer or typed array is sent as a raw byte payload, the JSON text of
 // its byte array. Only text crosses, so the core decodes it within limits.
@@ -73,10 +75,22 @@ constexpr const char* kBridge = R"JS((function () {
     parts.push(text.slice(from));
     return parts.join('');
   };
+  const numbers = (base64) => {
+    const text = atob(base64);
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+    return Array.prototype.slice.call(bytes);
+  };
   const has = (o, k) => Object.prototype.hasOwnProperty.call(o, k);
   const unwrap = (reply) => {
     if (!reply) return null;
     if (has(reply, 'x')) throw JSON.parse(reply.x);
+    if (has(reply, 'b')) {
+      // Byte arrays came apart from the text, each in Base64: back in place
+      // as the arrays of numbers the text would have held.
+      return JSON.parse(reply.j, (key, value) =>
+        typeof value === 'string' && value.startsWith(reply.m) ? numbers(reply.b[Number(value.slice(reply.m.length))]) : value);
+    }
     if (has(reply, 'j')) return JSON.parse(reply.j);
     return reply.v;
   };

@@ -2,10 +2,18 @@
 
 #include <atomic>
 
+#include "base/uuid.h"
+#include "image/base64.h"
+#include "shell/byte_arrays.h"
 #include "shell/gtk/gtk_app.h"
 
 namespace qv::shell::gtk {
 namespace {
+
+// Replies of a megabyte or more are searched for byte arrays; those of 64 Ki
+// values or more (an image) cross as bytes.
+constexpr std::size_t kSplitFrom = std::size_t(1) << 20;
+constexpr std::size_t kBytesFrom = std::size_t(1) << 16;
 
 std::string dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
@@ -38,6 +46,10 @@ class ReplySink final : public Responder::Sink {
 
   void json(std::string text) override {
     answered_ = true;
+    if (text.size() >= kSplitFrom) {
+      auto split = split_byte_arrays(text, kBytesFrom);
+      if (!split.arrays.empty()) return send(bytes_as(std::move(split)));
+    }
     send(text_as("j", std::move(text)));
   }
 
@@ -47,7 +59,7 @@ class ReplySink final : public Responder::Sink {
   }
 
  private:
-  using Build = std::function<std::pair<std::string, JSCValue*>(JSCContext*)>;
+  using Build = std::function<JSCValue*(JSCContext*)>;
 
   // The reply crosses to the page as one string under key: the page parses JSON
   // itself (the native value conversion loses the key order of objects, and
@@ -55,11 +67,56 @@ class ReplySink final : public Responder::Sink {
   static Build text_as(const char* key, std::string text) {
     auto shared = std::make_shared<std::string>(std::move(text));
     return [key, shared](JSCContext* ctx) {
-      GBytes* bytes = g_bytes_new_static(shared->data(), shared->size());
-      JSCValue* v = jsc_value_new_string_from_bytes(ctx, bytes);
-      g_bytes_unref(bytes);
-      return std::make_pair(std::string(key), v);
+      JSCValue* wrapper = jsc_value_new_object(ctx, nullptr, nullptr);
+      JSCValue* v = string_value(ctx, *shared);
+      jsc_value_object_set_property(wrapper, key, v);
+      g_object_unref(v);
+      return wrapper;
     };
+  }
+
+  // {j: the text with a marker string in place of each byte array, m: the
+  // marker, b: the arrays in Base64}: the page parses the short text and puts
+  // the arrays back as arrays of numbers. About a third of the characters of
+  // the numbers' text crosses, and none goes through a JSON parser (a reply
+  // carrying byte views crossed one value at a time, seconds for a screen).
+  // The marker is new for every reply, so no text of the reply passes for one.
+  static Build bytes_as(SplitJson reply) {
+    const std::string marker = "bytes:" + Uuid::random().str() + ":";
+    auto text = std::make_shared<std::string>();
+    auto encoded = std::make_shared<std::vector<std::string>>();
+    for (size_t i = 0; i < reply.pieces.size(); ++i) {
+      text->append(reply.pieces[i]);
+      if (i >= reply.arrays.size()) continue;
+      text->append(dump(Json(marker + std::to_string(i))));
+      encoded->push_back(image::base64_encode(reply.arrays[i]));
+      std::vector<uint8_t>().swap(reply.arrays[i]);
+    }
+    return [text, encoded, marker](JSCContext* ctx) {
+      JSCValue* wrapper = jsc_value_new_object(ctx, nullptr, nullptr);
+      JSCValue* j = string_value(ctx, *text);
+      JSCValue* m = string_value(ctx, marker);
+      JSCValue* b = jsc_value_new_array(ctx, G_TYPE_NONE);
+      for (size_t i = 0; i < encoded->size(); ++i) {
+        JSCValue* array = string_value(ctx, (*encoded)[i]);
+        jsc_value_object_set_property_at_index(b, guint(i), array);
+        g_object_unref(array);
+      }
+      jsc_value_object_set_property(wrapper, "j", j);
+      jsc_value_object_set_property(wrapper, "m", m);
+      jsc_value_object_set_property(wrapper, "b", b);
+      g_object_unref(j);
+      g_object_unref(m);
+      g_object_unref(b);
+      return wrapper;
+    };
+  }
+
+  static JSCValue* string_value(JSCContext* ctx, const std::string& text) {
+    GBytes* bytes = g_bytes_new_static(text.data(), text.size());
+    JSCValue* v = jsc_value_new_string_from_bytes(ctx, bytes);
+    g_bytes_unref(bytes);
+    return v;
   }
 
   // Takes the native references out of this sink and answers on the main thread.
@@ -68,12 +125,9 @@ class ReplySink final : public Responder::Sink {
     JSCContext* context = std::exchange(context_, nullptr);
     if (!reply) return;
     auto answer = [reply, context, build = std::move(build)] {
-      auto [key, value] = build(context);
-      JSCValue* wrapper = jsc_value_new_object(context, nullptr, nullptr);
-      jsc_value_object_set_property(wrapper, key.c_str(), value ? value : jsc_value_new_null(context));
+      JSCValue* wrapper = build(context);
       webkit_script_message_reply_return_value(reply, wrapper);
       g_object_unref(wrapper);
-      if (value) g_object_unref(value);
       webkit_script_message_reply_unref(reply);
       g_object_unref(context);
     };

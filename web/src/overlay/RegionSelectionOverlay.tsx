@@ -41,8 +41,16 @@ interface DragStart {
 const ACCENT = "#0078d4";
 
 // The quick-markup editor loads only for markup captures, fetched as soon as
-// such a capture activates so the promotion does not wait for it.
-const loadQuickMarkup = () => import("../quick-markup/QuickMarkupApp");
+// such a capture activates so the promotion does not wait for it. Once loaded
+// it is rendered directly: a lazy component suspends on its first render even
+// then, and React holds a fallback it has shown for half a second.
+type QuickMarkupModule = typeof import("../quick-markup/QuickMarkupApp");
+let quickMarkupModule: QuickMarkupModule | null = null;
+const loadQuickMarkup = () =>
+  import("../quick-markup/QuickMarkupApp").then((m) => {
+    quickMarkupModule = m;
+    return m;
+  });
 const QuickMarkupApp = lazy(() => loadQuickMarkup().then((m) => ({ default: m.QuickMarkupApp })));
 
 /** Resolves after the next two animation frames: what was set is then painted. */
@@ -288,11 +296,14 @@ export function RegionSelectionOverlay() {
     busy.current = true;
     mark("promotion-requested");
     try {
-      const view = await invoke<QuickMarkupSessionView>("promote_overlay_to_quick_markup", {
-        sessionId: act.continuation.sessionId,
-        windowLabel: windowLabel(),
-        crop,
-      });
+      const [view] = await Promise.all([
+        invoke<QuickMarkupSessionView>("promote_overlay_to_quick_markup", {
+          sessionId: act.continuation.sessionId,
+          windowLabel: windowLabel(),
+          crop,
+        }),
+        loadQuickMarkup().catch(() => null),
+      ]);
       mark("promotion-answered");
       setReadyBoth(false);
       setDragBoth(null);
@@ -415,6 +426,8 @@ export function RegionSelectionOverlay() {
   }, [commit, deliver]);
 
   if (quickMarkup) {
+    const Loaded = quickMarkupModule?.QuickMarkupApp;
+    if (Loaded) return <Loaded session={quickMarkup.view} picture={quickMarkup.picture} />;
     return (
       <Suspense fallback={<div style={{ ...fullWindow, background: "#070b14" }} />}>
         <QuickMarkupApp session={quickMarkup.view} picture={quickMarkup.picture} />

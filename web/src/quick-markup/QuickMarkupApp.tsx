@@ -1,6 +1,6 @@
 // The quick-markup editor: one document per session, the canvas, the bars
 // placed around the crop, and the three ways to end the session.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type Konva from "konva";
 import { useStore } from "zustand";
 import { AnnotationDocumentProvider } from "../editor/document/AnnotationDocumentProvider";
@@ -40,7 +40,8 @@ export function QuickMarkupApp({ session, controller, picture }: QuickMarkupAppP
   const [owner, setOwner] = useState<{ id: string; owner: QuickMarkupDocumentOwner } | null>(null);
   const [startError, setStartError] = useState<string | null>(null);
 
-  useEffect(() => {
+  // Before the first paint, so the editor shows in the frame after the dark area.
+  useLayoutEffect(() => {
     let created: QuickMarkupDocumentOwner | null = null;
     try {
       created = timed("quick-markup:document", () => createAnnotationDocumentOwner(session, picture));

@@ -15,7 +15,10 @@ function isDecoded(img: HTMLImageElement): boolean {
 export function useSourcePicture(store: AnnotationDocumentStore): PictureState & { objectUrl: string; element: HTMLImageElement | null } {
   const element = useStore(store, (d) => d.source.imageElement);
   const objectUrl = useStore(store, (d) => d.source.objectUrl);
-  const [loaded, setLoaded] = useState<PictureState>({ picture: null, ready: false });
+  // A picture already decoded is ready from the first render on.
+  const [loaded, setLoaded] = useState<PictureState>(() =>
+    element && isDecoded(element) ? { picture: element, ready: true } : { picture: null, ready: false },
+  );
 
   useEffect(() => {
     const img = element;
@@ -24,7 +27,7 @@ export function useSourcePicture(store: AnnotationDocumentStore): PictureState &
       return;
     }
     if (isDecoded(img)) {
-      setLoaded({ picture: img, ready: true });
+      setLoaded((cur) => (cur.picture === img && cur.ready ? cur : { picture: img, ready: true }));
       return;
     }
     let current = true;
