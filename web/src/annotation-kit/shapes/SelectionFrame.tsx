@@ -22,6 +22,9 @@ export function SelectionFrame({ selected, hidden }: { selected: Annotation | nu
     const root = tr?.getStage() ?? tr?.getParent();
     if (!tr || !root) return;
     const node = selected && !hidden ? targetNode(root, selected) : null;
+    const attached = tr.nodes();
+    // Runs after every render of the layer: a frame already on its node draws nothing again.
+    if (attached.length === (node ? 1 : 0) && (!node || attached[0] === node)) return;
     tr.nodes(node ? [node] : []);
     tr.getLayer()?.batchDraw();
   });

@@ -1,7 +1,8 @@
-import { useEffect, useRef } from "react";
+import { useEffect, useMemo, useRef } from "react";
 import Konva from "konva";
 import { Group, Image as KonvaImage, Rect, Shape } from "react-konva";
-import { useBackgroundStore } from "../background/backgroundStore";
+import { useShallow } from "zustand/react/shallow";
+import { useBackgroundStore, type BackgroundState } from "../background/backgroundStore";
 import { catalogueGradient, konvaFill, parseCssGradient } from "../background/gradientGeometry";
 import { parseWallpaperUrl } from "../background/wallpapers";
 import { roundedRectPath } from "./roundedRect";
@@ -34,9 +35,36 @@ function useBlur(ref: React.RefObject<Konva.Node | null>, radius: number, deps: 
   }, [radius, ...deps]);
 }
 
+type Fillable = Pick<BackgroundState, "type" | "solidColor" | "autoColor" | "wallpaper" | "gradient">;
+
+function fillOf(s: Fillable, W: number, H: number): Record<string, unknown> {
+  if (s.type === "solid") return { fill: s.solidColor };
+  if (s.type === "auto") return { fill: s.autoColor ?? "#808080" };
+  if (s.type === "image") return { fill: "#1a1a2e" };
+  if (s.type === "wallpaper" && s.wallpaper) {
+    const parsed = parseWallpaperUrl(s.wallpaper.url);
+    const css = parsed.type === "gradient" ? parseCssGradient(parsed.value, W, H) : null;
+    if (css) return konvaFill(css);
+  }
+  if (s.gradient) return konvaFill(catalogueGradient(s.gradient, W, H));
+  return { fill: "#ffffff" };
+}
+
 /** The canvas behind the screenshot: one of six kinds, optionally blurred. Nothing reacts to the pointer. */
 export function BackgroundLayer({ width: W, height: H }: { width: number; height: number }) {
-  const s = useBackgroundStore();
+  // Only what is drawn: the edge colour measured for every new screenshot redraws nothing unless it is shown.
+  const s = useBackgroundStore(
+    useShallow((b) => ({
+      type: b.type,
+      backgroundCornerRadius: b.backgroundCornerRadius,
+      customImageUrl: b.customImageUrl,
+      wallpaper: b.wallpaper,
+      blurAmount: b.blurAmount,
+      solidColor: b.solidColor,
+      autoColor: b.type === "auto" ? b.autoColor : null,
+      gradient: b.gradient,
+    })),
+  );
   const r = s.backgroundCornerRadius;
   const url = pictureUrl(s.type, s.customImageUrl, s.wallpaper?.url);
   const { image } = useImageLoader(url);
@@ -45,8 +73,11 @@ export function BackgroundLayer({ width: W, height: H }: { width: number; height
   const fillRef = useRef<Konva.Group>(null);
   useBlur(image ? pictureRef : fillRef, s.type === "transparent" ? 0 : blur, [image, W, H, s.type, s.solidColor, s.autoColor, s.gradient, s.wallpaper]);
 
+  const clip = useMemo(() => (r > 0 ? (ctx: Konva.Context) => roundedRectPath(ctx, 0, 0, W, H, r) : undefined), [r, W, H]);
+  // The same fill object while nothing it depends on changes, so a re-render draws nothing.
+  const fill = useMemo(() => fillOf(s, W, H), [s.type, s.solidColor, s.autoColor, s.wallpaper, s.gradient, W, H]); // eslint-disable-line react-hooks/exhaustive-deps
+
   if (!(W > 0) || !(H > 0)) return null;
-  const clip = r > 0 ? (ctx: Konva.Context) => roundedRectPath(ctx, 0, 0, W, H, r) : undefined;
 
   if (s.type === "transparent") {
     return (
@@ -77,17 +108,6 @@ export function BackgroundLayer({ width: W, height: H }: { width: number; height
       </Group>
     );
   }
-
-  let fill: Record<string, unknown> = { fill: "#ffffff" };
-  if (s.type === "solid") fill = { fill: s.solidColor };
-  else if (s.type === "auto") fill = { fill: s.autoColor ?? "#808080" };
-  else if (s.type === "image") fill = { fill: "#1a1a2e" };
-  else if (s.type === "wallpaper" && s.wallpaper) {
-    const parsed = parseWallpaperUrl(s.wallpaper.url);
-    const css = parsed.type === "gradient" ? parseCssGradient(parsed.value, W, H) : null;
-    if (css) fill = konvaFill(css);
-    else if (s.gradient) fill = konvaFill(catalogueGradient(s.gradient, W, H));
-  } else if (s.gradient) fill = konvaFill(catalogueGradient(s.gradient, W, H));
 
   return (
     <Group ref={fillRef} listening={false}>

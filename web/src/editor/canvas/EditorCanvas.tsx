@@ -21,6 +21,8 @@ import { CanvasContextMenu, useCanvasMenuLabels } from "./CanvasContextMenu";
 import { canvasSlots, subscribeCanvasSlots, type DrawingHandlers, type StagePointerEvent, type Viewport } from "./canvasSlots";
 import { pickPixelColor, stageCursor, wheelZoom } from "./stageMath";
 import { useImageLoader } from "./useImageLoader";
+import { afterPictureShown } from "./afterPictureShown";
+import { LoadingSpinner } from "./LoadingSpinner";
 
 /** The stage with its own document: one owner per mount, connected while mounted. */
 export function EditorCanvasHost() {
@@ -66,8 +68,7 @@ function useAutoBalance(picture: HTMLImageElement | null, url: string | null) {
     }
     setPaddingInsets(null);
     let current = true;
-    // After the frame that shows the picture: measuring must never hold it back.
-    const timer = setTimeout(() => {
+    const cancel = afterPictureShown(picture, () => {
       detectContentInsets(picture).then(
         (result) => {
           contentInsetCache.set(url, result);
@@ -75,10 +76,10 @@ function useAutoBalance(picture: HTMLImageElement | null, url: string | null) {
         },
         () => current && useBackgroundStore.getState().setPaddingInsets(null),
       );
-    }, 0);
+    });
     return () => {
       current = false;
-      clearTimeout(timer);
+      cancel();
     };
   }, [autoBalance, picture, url]);
 }
@@ -303,11 +304,7 @@ export function EditorCanvas() {
       </Stage>
       {slots.useDrawingInteraction && <DrawingBridge hook={slots.useDrawingInteraction} viewport={viewport} into={drawing} />}
       {slots.Overlays && <slots.Overlays viewport={viewport} />}
-      {hasImage && status === "loading" && (
-        <div className="pointer-events-none absolute inset-0 flex items-center justify-center" data-editor-spinner="">
-          <div className="h-8 w-8 animate-spin rounded-full border-2 border-gray-300 border-t-gray-600" />
-        </div>
-      )}
+      {hasImage && status === "loading" && <LoadingSpinner />}
       {loupe && (
         <div
           className="pointer-events-none absolute flex items-center gap-2 rounded-md bg-black/80 px-2 py-1 text-xs text-white"

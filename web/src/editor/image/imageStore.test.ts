@@ -57,6 +57,12 @@ describe("view", () => {
     // padding = round(5) + 6 = 11 each side -> 222 x 122
     expect(image().scale).toBe(1);
     expect(image().position).toEqual({ x: (800 - 222) / 2, y: (600 - 122) / 2 });
+    // fitting the fitted view again is no change the stage would redraw for
+    const changes = vi.fn();
+    const stop = useImageStore.subscribe(changes);
+    image().fitToView();
+    stop();
+    expect(changes).not.toHaveBeenCalled();
   });
 
   it("fitting a 1920×1080 capture scales its 2040×1200 canvas into the stage minus 20 px margins", () => {

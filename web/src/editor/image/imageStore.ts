@@ -124,10 +124,12 @@ export const useImageStore = create<ImageState>()((set, get) => ({
     const geometry = canvasGeometry(useBackgroundStore.getState(), originalWidth, originalHeight, useExportStore.getState().outputAspectRatio);
     const fit = Math.min((stageWidth - 2 * FIT_MARGIN) / geometry.width, (stageHeight - 2 * FIT_MARGIN) / geometry.height, 1);
     const scale = clampScale(fit);
-    set({
-      scale,
-      position: { x: (stageWidth - geometry.width * scale) / 2, y: (stageHeight - geometry.height * scale) / 2 },
-    });
+    const x = (stageWidth - geometry.width * scale) / 2;
+    const y = (stageHeight - geometry.height * scale) / 2;
+    const now = get();
+    // Fitting again what is already fitted changes nothing, so nothing is drawn again.
+    if (now.scale === scale && now.position.x === x && now.position.y === y) return;
+    set({ scale, position: { x, y } });
   },
   clearCanvas: () => {
     const previous = get().imageUrl;
