@@ -26,9 +26,11 @@ function useBlur(ref: React.RefObject<Konva.Node | null>, radius: number, deps: 
       node.cache();
       node.filters([Konva.Filters.Blur]);
       (node as Konva.Shape).blurRadius(radius);
-    } else {
+    } else if (node.isCached()) {
       node.filters([]);
       node.clearCache();
+    } else {
+      return; // never blurred: nothing to draw again
     }
     node.getLayer()?.batchDraw();
     // eslint-disable-next-line react-hooks/exhaustive-deps

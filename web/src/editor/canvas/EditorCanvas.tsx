@@ -72,7 +72,10 @@ function useAutoBalance(picture: HTMLImageElement | null, url: string | null) {
       detectContentInsets(picture).then(
         (result) => {
           contentInsetCache.set(url, result);
-          if (current) useBackgroundStore.getState().setPaddingInsets(insetsToApply(result));
+          if (!current) return;
+          useBackgroundStore.getState().setPaddingInsets(insetsToApply(result));
+          // the padding changed the canvas's size after the picture was fitted
+          useImageStore.getState().fitToView();
         },
         () => current && useBackgroundStore.getState().setPaddingInsets(null),
       );

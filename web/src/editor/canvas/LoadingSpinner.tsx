@@ -19,7 +19,7 @@ export function LoadingSpinner() {
         {Array.from({ length: SPOKES }, (_, i) => (
           <span
             key={i}
-            className="absolute left-[14px] top-0 h-[10px] w-1 rounded-full bg-gray-500"
+            className="absolute left-[14px] top-0 h-[10px] w-1 rounded-full bg-white"
             style={{ transform: `rotate(${(i * 360) / SPOKES}deg)`, transformOrigin: "2px 16px", opacity: (i + 1) / SPOKES }}
           />
         ))}
