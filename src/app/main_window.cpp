@@ -17,6 +17,10 @@ shell::WindowOptions main_window_options() {
   o.center = true;
   o.visible = false;
   o.file_drop = false;
+  // Painted on the CPU: without a GPU the compositor renders through software
+  // GL, and redrawing the whole window for every frame of a small animation
+  // (the OCR button's spinner) took more CPU than the recognition it shows.
+  o.accelerated = false;
   return o;
 }
 

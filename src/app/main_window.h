@@ -11,7 +11,8 @@ namespace qv::app {
 
 inline constexpr const char* kMainWindowNotFound = "Main window not found";
 
-// The declared main window: 1200x800, at least 800x600, centred, hidden.
+// The declared main window: 1200x800, at least 800x600, centred, hidden,
+// painted on the CPU.
 shell::WindowOptions main_window_options();
 
 Status hide_main_window(shell::Window& main);
