@@ -145,8 +145,20 @@ class Session:
         """script gets its arguments and, last, the callback to call with the result."""
         return self.cmd("POST", "/execute/async", {"script": script, "args": list(args)}, timeout=timeout)
 
+    # The driver's screenshot waits for the page's next painted frame. A page
+    # painted on the CPU paints only when something changes, so a still page
+    # would never answer: an invisible outline is toggled until the shot is in.
+    _KEEP_PAINTING = ("window.__qvShotTicker ??= setInterval(() => { const s = document.documentElement.style;"
+                      " s.outline = s.outline ? '' : '1px solid transparent'; }, 40);")
+    _STOP_PAINTING = ("clearInterval(window.__qvShotTicker); delete window.__qvShotTicker;"
+                      " document.documentElement.style.outline = '';")
+
     def screenshot(self, path):
-        data = base64.b64decode(self.cmd("GET", "/screenshot"))
+        self.execute(self._KEEP_PAINTING)
+        try:
+            data = base64.b64decode(self.cmd("GET", "/screenshot"))
+        finally:
+            self.execute(self._STOP_PAINTING)
         with open(path, "wb") as f:
             f.write(data)
         return path
