@@ -7,18 +7,27 @@ driver, openbox), with a screen-like picture on the desktop.
 sample); "warm" repeats start-ups in one running app. Each sample is split by
 the moments both sides leave: the main page hears "overlay-activate" after each
 window is built, and the overlay pages mark their own timeline (activate,
-image requested, received, decoded, painted, shown). Prints medians.
+image requested, received, decoded, committed, shown). Prints medians.
+
+The split follows the overlay that was shown last, from the call to that
+overlay shown, so that in every sample the parts add up to "all shown":
 
   capture        call -> first window being built (hide, leftover check,
                  the monitor capture and its PNG encoding)
-  windows        building both windows (twice the gap between the two
-                 "overlay-activate" events)
-  page load      window built -> its page script running
-  image          the frozen image's trip to the page (request -> data URL)
-  decode         data URL -> image decoded and set
-  paint          -> painted in the hidden window (two animation frames)
-  show           painted -> shown and focused, two frames later
-  ready heard    -> the main page hears the last "overlay-window-ready"
+  windows        -> this overlay's window built (the windows before it and
+                 its own; each takes the gap between the two "overlay-activate"
+                 events)
+  page load      -> its page script running (a fresh page's load, or a spare
+                 page hearing "overlay-activate")
+  continuation   -> its capture continuation answered, image asked for
+  image          -> the frozen image's data URL received
+  decode         -> image decoded and set
+  commit         -> the page shows it, still in its hidden window
+  show           -> window shown and focused, two frames later: the moment it
+                 is on the screen
+
+  all shown      the sum of the above: the start-up as the user sees it
+  ready heard    all shown -> the main page hears the last "overlay-window-ready"
 """
 import os
 import statistics
@@ -57,7 +66,7 @@ Promise.all([
 });
 """
 MARKS = """
-const names = ["activate", "image-requested", "image-received", "image-decoded", "painted", "shown"];
+const names = ["activate", "image-requested", "image-received", "image-decoded", "committed", "shown"];
 const out = {origin: performance.timeOrigin};
 for (const n of names) {
   const m = performance.getEntriesByName("overlay:" + n).pop();
@@ -110,19 +119,24 @@ def split(run, pages):
     if len(acts) != 2 or any(v is None for p in pages.values() for v in p.values()):
         raise RuntimeError("incomplete timeline: %r %r" % (run, pages))
     build = acts[1] - acts[0]
-    last = lambda key: max(p[key] for p in pages.values())
-    return {
-        "capture": acts[0] - build - t0,
-        "windows": 2 * build,
-        "page load": max(pages[l]["activate"] - a for l, a in zip(LABELS, acts)),
-        "image": max(p["image-received"] - p["image-requested"] for p in pages.values()),
-        "decode": max(p["image-decoded"] - p["image-received"] for p in pages.values()),
-        "paint": max(p["painted"] - p["image-decoded"] for p in pages.values()),
-        "show": max(p["shown"] - p["painted"] for p in pages.values()),
-        "ready heard": t1 - last("shown"),
-        "all painted": last("painted") - t0,
-        "all ready": t1 - t0,
-    }
+    building = acts[0] - build
+    # The overlay on the screen last decides the start-up's length.
+    index, last = max(enumerate(LABELS), key=lambda il: pages[il[1]]["shown"])
+    p = pages[last]
+    chain = [
+        ("capture", t0, building),
+        ("windows", building, acts[index]),
+        ("page load", acts[index], p["activate"]),
+        ("continuation", p["activate"], p["image-requested"]),
+        ("image", p["image-requested"], p["image-received"]),
+        ("decode", p["image-received"], p["image-decoded"]),
+        ("commit", p["image-decoded"], p["committed"]),
+        ("show", p["committed"], p["shown"]),
+    ]
+    out = {name: b - a for name, a, b in chain}
+    out["all shown"] = p["shown"] - t0
+    out["ready heard"] = t1 - p["shown"]
+    return out
 
 
 def table(rows):
@@ -152,7 +166,8 @@ def main():
     print("%-14s %10s %10s" % ("median (ms)", "cold", "warm"))
     for k in c:
         print("%-14s %10.1f %10.1f" % (k, c[k], w[k]))
-    print("aim: all painted under 200 ms warm")
+    print("each sample's parts add up to its \"all shown\"; load average %s" % open("/proc/loadavg").read().split()[:3])
+    print("aim: all shown under 200 ms warm")
     return 0
 
 

@@ -17,6 +17,7 @@ constexpr auto kSettled = 300ms;
 // Spares are made one at a time, this far apart, so that making them never
 // holds the main loop for long.
 constexpr guint kBetweenSpares = 150;
+constexpr size_t kPageProcesses = 4;
 
 auto kind_of(const WindowOptions& o) {
   auto size = [](const std::optional<LogicalSize>& s) {
@@ -78,8 +79,11 @@ gboolean WarmWindows::on_refill(gpointer data) {
 void WarmWindows::refill_one() {
   std::erase_if(spares_, [](const auto& w) { return !w->alive(); });
   if (spares_.size() >= wanted_) return;
-  // Spares made together share one page process.
-  WebKitWebView* related = spares_.empty() ? nullptr : spares_.front()->view();
+  // The first few spares get a page process each, so that windows started
+  // together decode and paint their pages in parallel; later ones share
+  // those processes in turn, which bounds the memory spares hold.
+  WebKitWebView* related =
+      spares_.size() < kPageProcesses ? nullptr : spares_[spares_.size() % kPageProcesses]->view();
   auto spare = app_.make_spare(kind_, related);
   if (!spare) return;
   spares_.push_back(std::move(spare));

@@ -5,6 +5,7 @@
 // stands between the request and the page's first paint. As many are kept as
 // windows of the kind were ever open at once (at most kMaxWarm); they are
 // made again a while after being taken, once the taken ones have painted.
+// Up to four spares have page processes of their own.
 #include <glib.h>
 #include <webkit2/webkit2.h>
 

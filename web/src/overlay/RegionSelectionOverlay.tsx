@@ -1,7 +1,8 @@
 // The region overlay: the frozen monitor image, a rectangle drawn on it, and
 // the outcome sent to the main page ("region-selected" or
 // "region-selection-cancelled") before the overlays are closed.
-import { Suspense, lazy, useCallback, useEffect, useRef, useState, type CSSProperties, type MouseEvent } from "react";
+import { Suspense, lazy, useCallback, useEffect, useLayoutEffect, useRef, useState, type CSSProperties, type MouseEvent } from "react";
+import { flushSync } from "react-dom";
 import { invoke, listen } from "../native";
 import { continuationsEqual, type CaptureContinuation } from "../capture/continuation";
 import type { QuickMarkupSessionView } from "../quick-markup/document/documentOwner";
@@ -58,19 +59,39 @@ export function nextPaint(): Promise<void> {
   return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve())));
 }
 
+// Resolves once the picture is decoded, which the web view does off the page's
+// thread: the element then paints at once, where a merely loaded one would be
+// decoded by the first paint that draws it.
 function loadImage(src: string): Promise<HTMLImageElement> {
-  return new Promise((resolve, reject) => {
-    const img = new Image();
-    img.onload = () => resolve(img);
-    img.onerror = () => reject(new Error("image failed to load"));
-    img.src = src;
-  });
+  const img = new Image();
+  img.decoding = "async";
+  img.src = src;
+  return img.decode().then(
+    () => img,
+    () => Promise.reject(new Error("image failed to load")),
+  );
 }
 
 // Start-up milestones on the page's performance timeline, for the benchmark.
 const mark = (name: string) => performance.mark?.(`overlay:${name}`);
 
 const viewport = () => ({ width: window.innerWidth, height: window.innerHeight });
+
+// The decoded element itself goes on the page: a new element for the same
+// data URL would parse the URL again and might decode again.
+function FrozenImage({ picture }: { picture: HTMLImageElement }) {
+  const host = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    const parent = host.current;
+    if (!parent) return;
+    picture.alt = "";
+    picture.draggable = false;
+    Object.assign(picture.style, frozenImage);
+    parent.appendChild(picture);
+    return () => picture.remove();
+  }, [picture]);
+  return <div ref={host} style={{ display: "contents" }} />;
+}
 
 export function RegionSelectionOverlay() {
   const [mode, setMode] = useState<Mode>("idle");
@@ -179,12 +200,12 @@ export function RegionSelectionOverlay() {
       } else {
         console.warn("No screenshot data available");
       }
-      setReadyBoth(true);
       // Shown only once the frozen image is on the page, so the desktop never
-      // sees an empty overlay.
-      await nextPaint();
-      if (stale()) return;
-      mark("painted");
+      // sees an empty overlay. A hidden page does not paint, so waiting for
+      // frames here would only delay the show: the image is committed now and
+      // the first frame after mapping draws it.
+      flushSync(() => setReadyBoth(true));
+      mark("committed");
       await showAndFocus();
       if (stale()) return;
       await nextPaint();
@@ -455,7 +476,7 @@ export function RegionSelectionOverlay() {
       onMouseUp={onMouseUp}
       onDoubleClick={onDoubleClick}
     >
-      {image && <img src={image} alt="" draggable={false} style={frozenImage} />}
+      {image && frozen.current && <FrozenImage picture={frozen.current} />}
       {mode === "idle" && <div style={dimLayer} />}
       {box && (
         <div
