@@ -8,7 +8,7 @@ BUILD_PACKAGES=(
   libwebkit2gtk-4.1-dev libgtk-3-dev libx11-dev libxext-dev libxrandr-dev libxtst-dev
   libxfixes-dev libxcomposite-dev libxdamage-dev libayatana-appindicator3-dev libnotify-dev
   libxcb1-dev libxcb-randr0-dev libxcb-shm0-dev libxcb-composite0-dev libxcb-damage0-dev
-  nlohmann-json3-dev libcurl4-openssl-dev libpng-dev libdeflate-dev libwebp-dev libsodium-dev uuid-dev
+  nlohmann-json3-dev libcurl4-openssl-dev libpng-dev libdeflate-dev libisal-dev libwebp-dev libsodium-dev uuid-dev
   libgtest-dev libgmock-dev libsecret-1-dev nodejs npm
 )
 TEST_PACKAGES=(

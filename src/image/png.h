@@ -1,9 +1,9 @@
 #pragma once
 // PNG for captured images: truecolour with alpha, 8 bits, no interlace, no
-// colour profile. By default encoding favours speed (the Up filter, zlib's
-// fastest level: on screen content that is both the quickest and among the
-// smallest, as rows repeat the row above); callers that keep large images ask
-// for a stronger level. Decoding gives RGBA whatever the file's colour
+// colour profile. By default encoding favours speed (the Up filter, the
+// fastest deflate level: on screen content that is both the quickest and
+// among the smallest, as rows repeat the row above); callers that keep large
+// images ask for a stronger level. Decoding gives RGBA whatever the file's colour
 // type.
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 #include <png.h>
 #include <zlib.h>
@@ -19,9 +20,10 @@ constexpr unsigned kMaxStrips = 8;
 
 // One horizontal strip of the image as raw deflate data that ends on a byte
 // boundary (a sync flush), so strips concatenate into one valid stream; the
-// last strip ends the stream. Each row is preceded by its filter type. zlib
-// deflates (it can end a strip without ending the stream); the checksum is
-// libdeflate's, several times faster than zlib's.
+// last strip ends the stream. Each row is preceded by its filter type. The
+// fastest level goes to ISA-L's deflate, which does that work in a third of
+// zlib's time at about zlib's size on screen content; the other levels are
+// zlib's. The checksum is libdeflate's, several times faster than zlib's.
 struct Strip {
   uint32_t first_row = 0;
   uint32_t rows = 0;
@@ -57,17 +59,66 @@ void filter_row(PngRowFilter filter, const uint8_t* in, const uint8_t* above, ui
   }
 }
 
+// Feeds the strip's rows, each filtered into `line` behind its filter type
+// byte, to `feed(data, length, last)`; keeps the checksum of what was fed.
+template <class Feed>
+bool feed_rows(const RgbaRows& image, const PngOptions& options, Strip& strip, Feed feed) {
+  const size_t row_bytes = size_t(image.width) * 4;
+  std::vector<uint8_t> line(row_bytes + 1);
+  line[0] = filter_type(options.filter);
+  uint32_t adler = 1;
+  for (uint32_t r = 0; r < strip.rows; ++r) {
+    uint32_t y = strip.first_row + r;
+    filter_row(options.filter, image.rows[y], y ? image.rows[y - 1] : nullptr, line.data() + 1, row_bytes);
+    adler = libdeflate_adler32(adler, line.data(), line.size());
+    if (!feed(line.data(), line.size(), r + 1 == strip.rows)) return false;
+  }
+  strip.adler = adler;
+  return true;
+}
+
+void compress_strip_isal(const RgbaRows& image, const PngOptions& options, Strip& strip) {
+  if (size_t(image.width) * 4 + 1 > std::numeric_limits<uint32_t>::max()) return;  // never a screen
+  std::vector<uint8_t> work(ISAL_DEF_LVL1_DEFAULT);
+  isal_zstream zs;
+  isal_deflate_init(&zs);
+  zs.level = 1;
+  zs.level_buf = work.data();
+  zs.level_buf_size = uint32_t(work.size());
+  zs.gzip_flag = IGZIP_DEFLATE;
+  uint8_t chunk[1 << 16];
+  strip.deflated.reserve(size_t(image.width) * 4 * strip.rows / 8);
+  bool ended = false;
+  bool ok = feed_rows(image, options, strip, [&](const uint8_t* data, size_t length, bool last) {
+    zs.next_in = const_cast<uint8_t*>(data);
+    zs.avail_in = uint32_t(length);
+    if (last) {
+      zs.flush = strip.last ? NO_FLUSH : SYNC_FLUSH;
+      zs.end_of_stream = strip.last ? 1 : 0;
+    }
+    // Until the input is taken and, with the last row, the flush or the
+    // stream's end is written out.
+    do {
+      zs.next_out = chunk;
+      zs.avail_out = sizeof chunk;
+      if (isal_deflate(&zs) != COMP_OK) return false;
+      strip.deflated.insert(strip.deflated.end(), chunk, chunk + (sizeof chunk - zs.avail_out));
+    } while (zs.avail_out == 0 || zs.avail_in > 0);
+    if (last) ended = zs.internal_state.state == ZSTATE_END;
+    return true;
+  });
+  strip.ok = ok && ended == strip.last;
+}
+
 void compress_strip(const RgbaRows& image, const PngOptions& options, Strip& strip) {
   const size_t row_bytes = size_t(image.width) * 4;
   strip.raw_length = (row_bytes + 1) * strip.rows;
+  if (options.level == 1) return compress_strip_isal(image, options, strip);
   if (row_bytes + 1 > std::numeric_limits<uInt>::max()) return;  // beyond one zlib call; never a screen
-  std::vector<uint8_t> line(row_bytes + 1);
-  line[0] = filter_type(options.filter);
 
   z_stream zs{};
   if (deflateInit2(&zs, options.level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
-  uint32_t adler = 1;
-  bool ok = true, ended = false;
+  bool ended = false;
   uint8_t chunk[1 << 16];
   // Feeds one input span and keeps the output; `flush` only with the last.
   auto feed = [&](const uint8_t* data, size_t length, int flush) {
@@ -84,15 +135,10 @@ void compress_strip(const RgbaRows& image, const PngOptions& options, Strip& str
     return true;
   };
   strip.deflated.reserve(row_bytes * strip.rows / 8);
-  for (uint32_t r = 0; r < strip.rows && ok; ++r) {
-    uint32_t y = strip.first_row + r;
-    filter_row(options.filter, image.rows[y], y ? image.rows[y - 1] : nullptr, line.data() + 1, row_bytes);
-    adler = libdeflate_adler32(adler, line.data(), line.size());
-    ok = feed(line.data(), line.size(), Z_NO_FLUSH);
-  }
+  bool ok = feed_rows(image, options, strip,
+                      [&](const uint8_t* data, size_t length, bool) { return feed(data, length, Z_NO_FLUSH); });
   // The strip ends on a byte boundary (or ends the stream).
   if (ok) ok = feed(nullptr, 0, strip.last ? Z_FINISH : Z_SYNC_FLUSH);
-  strip.adler = adler;
   strip.ok = ok && zs.avail_in == 0 && ended == strip.last;
   deflateEnd(&zs);
 }
