@@ -158,7 +158,12 @@ class Session:
         try:
             data = base64.b64decode(self.cmd("GET", "/screenshot"))
         finally:
-            self.execute(self._STOP_PAINTING)
+            try:
+                self.execute(self._STOP_PAINTING)
+            except WebDriverError as e:
+                # A window can close right after its shot, as the countdown does.
+                if e.error != "no such window":
+                    raise
         with open(path, "wb") as f:
             f.write(data)
         return path
