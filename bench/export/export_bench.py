@@ -95,7 +95,11 @@ def main():
         sys.stdout.write(subprocess.run([CORE], capture_output=True, text=True, check=True).stdout)
     work = tempfile.mkdtemp(prefix="export-bench-")
     results = {}
-    with App(binary=BINARY) as app:
+    # The main window paints on the CPU; the windows WebDriver opens would
+    # composite on the GPU (a software one here) unless told otherwise.
+    env = dict(os.environ)
+    env.setdefault("WEBKIT_DISABLE_COMPOSITING_MODE", "1")
+    with App(binary=BINARY, env=env) as app:
         app.session.set_timeouts(600000)  # a large decode or encode takes long on a busy machine
         app.switch_to_label("main")
         app.wait_loaded()

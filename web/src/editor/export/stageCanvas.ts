@@ -6,7 +6,11 @@
 // canvas is a CPU one, one layer canvas and one buffer serve all layers, and
 // layers with nothing visible are skipped. Each layer is still drawn apart and
 // then laid over the others, so its blend modes (the highlighter's multiply,
-// a mask's erasing) act within the layer, as on screen.
+// a mask's erasing) act within the layer, as on screen. Every canvas-sized
+// pass counts at 4K (a new canvas, a clear, a copy each cost about as much as
+// the whole picture's drawing): the first layer is drawn straight into the
+// output, the buffer is made only for a shape that uses it, and a layer
+// holding only idle selection handles is skipped.
 import type Konva from "konva";
 import { SceneCanvas } from "konva/lib/Canvas";
 import { timed } from "../../lib/timing";
@@ -29,7 +33,20 @@ export function releaseCanvas(canvas: SceneCanvas | null): void {
   canvas._canvas.height = 1;
 }
 
-const drawsSomething = (layer: Konva.Layer) => layer.findOne((n: Konva.Node) => n.nodeType === "Shape" && n.isVisible()) !== undefined;
+// A transformer without nodes stands far outside every canvas: its handles draw nothing.
+const idleHandle = (node: Konva.Node) => (node.findAncestor("Transformer") as Konva.Transformer | undefined)?.nodes().length === 0;
+const drawsSomething = (layer: Konva.Layer) =>
+  layer.findOne((n: Konva.Node) => n.nodeType === "Shape" && n.isVisible() && !idleHandle(n)) !== undefined;
+
+// Konva's own test for a shape drawn through the buffer canvas (fill and
+// stroke under opacity or shadow), and whether it is drawn from its cache.
+type BufferedShape = { _useBufferCanvas(): boolean; _getCanvasCache(): unknown };
+const needsBuffer = (layer: Konva.Layer) =>
+  layer.findOne((n: Konva.Node) => {
+    if (n.nodeType !== "Shape" || !n.isVisible()) return false;
+    const shape = n as unknown as BufferedShape;
+    return !shape._getCanvasCache() && shape._useBufferCanvas();
+  }) !== undefined;
 
 /** The stage's visible layers over the region (the whole stage by default) at the pixel ratio. */
 export function drawStage(stage: Konva.Stage, region: StageRegion, pixelRatio: number): SceneCanvas {
@@ -41,17 +58,28 @@ export function drawStage(stage: Konva.Stage, region: StageRegion, pixelRatio: n
   let layerCanvas: SceneCanvas | null = null;
   let buffer: SceneCanvas | null = null;
   try {
+    let empty = true;
     for (const layer of stage.getLayers()) {
       if (!layer.isVisible() || !drawsSomething(layer)) continue;
-      layerCanvas ??= cpuCanvas(width, height, pixelRatio);
-      buffer ??= cpuCanvas(width + Math.abs(x), height + Math.abs(y), pixelRatio);
-      const context = layerCanvas.getContext();
-      context.clear();
+      // The first layer drawn over nothing is what laying it over nothing would give.
+      const target = empty ? out : (layerCanvas ??= cpuCanvas(width, height, pixelRatio));
+      // Every canvas of a screen's size costs its allocation and first touch: the buffer is made only when used.
+      if (needsBuffer(layer)) buffer ??= cpuCanvas(width + Math.abs(x), height + Math.abs(y), pixelRatio);
+      const context = target.getContext();
+      // A new canvas is clear already; the layer's own clearing (a canvas-sized pass) is not repeated.
+      if (!empty) context.clear();
+      const clears = layer.clearBeforeDraw();
+      layer.clearBeforeDraw(false);
       context.save();
-      context.translate(-x, -y);
-      layer.drawScene(layerCanvas, undefined, buffer);
-      context.restore();
-      out.getContext()._context.drawImage(layerCanvas._canvas, 0, 0, width, height);
+      try {
+        context.translate(-x, -y);
+        layer.drawScene(target, undefined, buffer ?? undefined);
+      } finally {
+        context.restore();
+        layer.clearBeforeDraw(clears);
+      }
+      if (!empty) out.getContext()._context.drawImage(target._canvas, 0, 0, width, height);
+      empty = false;
     }
     return out;
   } catch (e) {
