@@ -4,7 +4,10 @@ every overlay is painted and shown, on two 1920x1080 monitors (Xorg dummy
 driver, openbox), with a screen-like picture on the desktop.
 
 "Cold" is the first start-up after the application started (a fresh app per
-sample); "warm" repeats start-ups in one running app. Each sample is split by
+sample); "warm" repeats start-ups in one running app, OVERLAY_BENCH_PAUSE
+seconds apart (default 0). Back to back, a start-up may find the spare overlay
+windows of the last one not yet made again and build fresh ones, which shows
+as "page load"; a pause of a few seconds measures a start-up that finds them. Each sample is split by
 the moments both sides leave: the main page hears "overlay-activate" after each
 window is built, and the overlay pages mark their own timeline (activate,
 image requested, received, decoded, committed, shown). Prints medians.
@@ -34,6 +37,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 import uuid
 
 SOURCE = "@PROJECT_SOURCE_DIR@"
@@ -43,6 +47,7 @@ from app import App, wait_for  # noqa: E402
 
 COLD = int(os.environ.get("OVERLAY_BENCH_COLD", "3"))
 WARM = int(os.environ.get("OVERLAY_BENCH_WARM", "10"))
+PAUSE = float(os.environ.get("OVERLAY_BENCH_PAUSE", "0"))
 INNER = "QUORVANE_OVERLAY_BENCH_DISPLAY"
 LABELS = ("region-overlay-0", "region-overlay-1")
 
@@ -93,6 +98,7 @@ def desktop_picture(tmp):
 
 
 def sample(app):
+    time.sleep(PAUSE)
     app.switch_to_label("main")
     request_id = str(uuid.uuid4())
     lease = ok(app.invoke("acquire_capture", {"requestId": request_id, "action": "region"}))["lease"]
@@ -166,7 +172,8 @@ def main():
     print("%-14s %10s %10s" % ("median (ms)", "cold", "warm"))
     for k in c:
         print("%-14s %10.1f %10.1f" % (k, c[k], w[k]))
-    print("each sample's parts add up to its \"all shown\"; load average %s" % open("/proc/loadavg").read().split()[:3])
+    print("each sample's parts add up to its \"all shown\"; %g s between warm samples; load average %s"
+          % (PAUSE, open("/proc/loadavg").read().split()[:3]))
     print("aim: all shown under 200 ms warm")
     return 0
 

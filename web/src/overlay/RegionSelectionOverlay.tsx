@@ -8,6 +8,7 @@ import { continuationsEqual, type CaptureContinuation } from "../capture/continu
 import type { QuickMarkupSessionView } from "../quick-markup/document/documentOwner";
 import { promotionCrop } from "../quick-markup/model/crop";
 import { overlayClient, windowLabel } from "./overlayClient";
+import { pictureAddress } from "./pictureAddress";
 import {
   HANDLE_PLACES,
   HANDLE_SIZE,
@@ -61,14 +62,27 @@ export function nextPaint(): Promise<void> {
 
 // Resolves once the picture is decoded, which the web view does off the page's
 // thread: the element then paints at once, where a merely loaded one would be
-// decoded by the first paint that draws it.
+// decoded by the first paint that draws it. A loaded element keeps its bytes,
+// so the Blob's address is let go once it has been decoded.
 function loadImage(src: string): Promise<HTMLImageElement> {
+  let address: ReturnType<typeof pictureAddress>;
+  try {
+    address = pictureAddress(src);
+  } catch {
+    return Promise.reject(new Error("image failed to load"));
+  }
   const img = new Image();
   img.decoding = "async";
-  img.src = src;
+  img.src = address.url;
   return img.decode().then(
-    () => img,
-    () => Promise.reject(new Error("image failed to load")),
+    () => {
+      address.release();
+      return img;
+    },
+    () => {
+      address.release();
+      return Promise.reject(new Error("image failed to load"));
+    },
   );
 }
 
@@ -144,8 +158,10 @@ export function RegionSelectionOverlay() {
 
   const showAndFocus = async () => {
     const win = overlayClient.window();
-    await win.show();
-    await win.setFocus();
+    // Both go out at once: the core runs a page's window calls on its main
+    // thread in the order they were sent, so the window is shown before it is
+    // focused, and the page waits for one round trip instead of two.
+    await Promise.all([win.show(), win.setFocus()]);
     surface.current?.focus();
   };
 
