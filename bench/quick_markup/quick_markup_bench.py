@@ -17,6 +17,9 @@ marks and the core traces:
                 overlays, focus, the reply with the PNG as numbers)
   paint         reply -> editor painted (document, image decode, canvas)
     document    of which the annotation document is made (bytes copied)
+    mount       reply -> the canvas mounted (React render and commit, the
+                stage and its layers made)
+    frames      canvas mounted and picture ready -> painted (two frames)
   render+install Enter -> the copy command starts (annotated PNG rendered,
                 claimed and installed in the session)
     begin call, render, install call   of which the page's spans
@@ -66,7 +69,8 @@ return true;
 MARKS = """
 const at = (n) => { const m = performance.getEntriesByName(n).pop(); return m ? performance.timeOrigin + m.startTime : null; };
 return {up: window.__bench && window.__bench.up, requested: at("overlay:promotion-requested"),
-        answered: at("overlay:promotion-answered"), painted: at("quick-markup:painted")};
+        answered: at("overlay:promotion-answered"), mounted: at("quick-markup:mounted"),
+        shown: at("quick-markup:picture-ready"), painted: at("quick-markup:painted")};
 """
 
 
@@ -138,6 +142,8 @@ def sample(app, w, h):
         "promote call": marks["answered"] - marks["requested"],
         "paint": marks["painted"] - marks["answered"],
         "  document": spans.get("document", 0.0),
+        "  mount": marks["mounted"] - marks["answered"],
+        "  frames": marks["painted"] - max(marks["mounted"], marks["shown"]),
         "promotion": marks["painted"] - marks["up"],
         "render+install": copy_start - enter,
         "  begin call": spans.get("begin", 0.0),

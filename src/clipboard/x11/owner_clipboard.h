@@ -14,4 +14,11 @@ namespace qv::clipboard {
 
 std::unique_ptr<ImageClipboard> make_x11_owner_clipboard();
 
+// The same clipboard with its owner forked at once: it connects to the
+// display and readies the toolkit's selection window while the helper still
+// waits for its command line, then waits for the image. A put() with no
+// owner waiting (it failed to start, or died) forks one as above. Dropping
+// the clipboard unused ends the waiting owner.
+std::unique_ptr<ImageClipboard> make_waiting_x11_owner_clipboard();
+
 }  // namespace qv::clipboard

@@ -7,6 +7,7 @@ import { AnnotationLayer, DrawingPreviewLayer, TextEditOverlay, TextInputOverlay
 import { useSourcePicture } from "../annotation-kit/shapes/useSourcePicture";
 import type { StagePointerEvent, Viewport } from "../editor/canvas/canvasSlots";
 import { useAnnotationDocument, useAnnotationDocumentStore } from "../editor/document/AnnotationDocumentProvider";
+import { InertLayer } from "./InertLayer";
 import { QuickMarkupCropFrame } from "./QuickMarkupCropFrame";
 import { fitQuickMarkupLayout, sameLayout, type QuickMarkupLayout } from "./model/layout";
 
@@ -139,21 +140,21 @@ export function QuickMarkupCanvas({ interactionDisabled, onLayout, onStage }: Qu
           onClick={onClick}
           onTap={onClick}
         >
-          <Layer listening={false}>
+          <InertLayer listening={false}>
             {picture && <KonvaImage image={picture} x={0} y={0} width={W} height={H} />}
             {dims.map((r, i) => (
               <Rect key={i} {...r} fill={DIM} listening={false} />
             ))}
-          </Layer>
+          </InertLayer>
           <Layer>
             <AnnotationLayer viewport={viewport} clipRect={crop} />
           </Layer>
           {preview && (
-            <Layer listening={false}>
+            <InertLayer listening={false}>
               <Group clipX={crop.x} clipY={crop.y} clipWidth={crop.width} clipHeight={crop.height}>
                 <DrawingPreviewLayer />
               </Group>
-            </Layer>
+            </InertLayer>
           )}
           <Layer>
             <QuickMarkupCropFrame scale={scale} interactionDisabled={interactionDisabled} />
