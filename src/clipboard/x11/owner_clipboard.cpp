@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtk/gtk.h>
+#include <glib-unix.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -139,6 +140,23 @@ bool start_toolkit() {
   hold_selection(report_fd, offer);
 }
 
+struct Arrival {
+  Offer offer;
+  bool received = false;
+};
+
+// Reads the whole image once it begins to arrive.
+gboolean receive_image(gint fd, GIOCondition, gpointer data) {
+  auto* arrival = static_cast<Arrival*>(data);
+  uint64_t size = 0;
+  if (read_exact(fd, &size, sizeof size) && size > 0 && size <= kMaxPayloadBytes) {
+    arrival->offer.png.resize(size_t(size));
+    arrival->received = read_exact(fd, arrival->offer.png.data(), arrival->offer.png.size());
+  }
+  gtk_main_quit();
+  return G_SOURCE_REMOVE;
+}
+
 // Started ahead on one end of a socket: the toolkit's first window costs most
 // of an owner's start (its classes, settings and theme), so one is made and
 // dropped before the owner says it waits; the selection window made when the
@@ -153,12 +171,14 @@ bool start_toolkit() {
   gtk_widget_destroy(window);
   while (::write(fd, &kWaiting, 1) < 0 && errno == EINTR) {
   }
-  Offer offer;
-  uint64_t size = 0;
-  if (!read_exact(fd, &size, sizeof size) || size == 0 || size > kMaxPayloadBytes) ::_exit(0);
-  offer.png.resize(size_t(size));
-  if (!read_exact(fd, offer.png.data(), offer.png.size())) ::_exit(0);
-  hold_selection(fd, &offer);
+  // The toolkit's loop runs while it waits, so the display's events (the
+  // root window's property changes under a window manager) are read as they
+  // come instead of piling up for hours.
+  Arrival arrival;
+  g_unix_fd_add(fd, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), receive_image, &arrival);
+  gtk_main();
+  if (!arrival.received) ::_exit(0);
+  hold_selection(fd, &arrival.offer);
 }
 
 // The owner's one-byte answer, or nothing when it ended or kept silent.
