@@ -8,6 +8,13 @@ export default {
   content: ["./index.html", "./src/**/*.{ts,tsx}", ...gallery],
   // The page root toggles the class "dark" on <html>.
   darkMode: "class",
-  theme: { extend: {} },
+  theme: {
+    extend: {
+      // A spinner that turns in eight steps a second: the web view repaints it
+      // eight times a second instead of every frame, which matters while a
+      // long job such as text recognition shares the CPU with it.
+      animation: { "spin-stepped": "spin 1s steps(8) infinite" },
+    },
+  },
   plugins: [],
 } satisfies Config;

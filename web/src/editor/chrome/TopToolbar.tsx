@@ -141,7 +141,7 @@ export function TopToolbar({ onCapture, onCaptureFullscreen, captureError, platf
         data-action="ocr"
         onClick={() => imageUrl && void runEditorOcr(imageUrl, t)}
       >
-        {ui.isOcrLoading && <span className="h-3.5 w-3.5 animate-spin rounded-full border-2 border-current border-t-transparent" aria-hidden="true" />}
+        {ui.isOcrLoading && <span className="h-3.5 w-3.5 animate-spin-stepped rounded-full border-2 border-current border-t-transparent" aria-hidden="true" />}
         {t("extractTextOcr")}
       </button>
       <button
