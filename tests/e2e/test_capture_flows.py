@@ -14,7 +14,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "lib"))
 
-from app import App, wait_for  # noqa: E402
+from app import App, screenshot_root, wait_for  # noqa: E402
 from main_page import editor_image, ok, overlays, select_on_overlays, show_windows, store_setting, tray_click, xdotool  # noqa: E402,E501
 from pixels import Rgb  # noqa: E402
 from sni_watcher import SniWatcher  # noqa: E402
@@ -69,7 +69,9 @@ def delayed_region(app, watcher, item, previous):
     digits = wait_for(lambda: "".join(c for c in app.js("return document.body.innerText;") if c.isdigit()) or None, 5,
                       what="the countdown's number")
     assert digits in ("1", "2", "3"), digits
-    app.session.screenshot(os.path.join(ARTIFACTS, "countdown.png"))
+    # A grab of the screen: the countdown may close during a web driver's
+    # picture of its window, which ends the driver's session.
+    screenshot_root(app.env, os.path.join(ARTIFACTS, "countdown.png"))
     app.switch_to_label("main")
     rect = (2200, 400, 120, 90)
     select_on_overlays(app, rect)
