@@ -22,7 +22,11 @@ marks and the core traces:
     frames      canvas mounted and picture ready -> painted (two frames)
   render+install Enter -> the copy command starts (annotated PNG rendered,
                 claimed and installed in the session)
-    begin call, render, install call   of which the page's spans
+    begin call, render, install call   of which the page's spans (the
+                picture is drawn while the claim travels, so the begin call
+                holds the render)
+      draw, pixels, deflate   the render's layers drawn into one canvas,
+                its pixels read, and the fast encoder's PNG
   clipboard     copy command -> image held (helper child, check, owner)
 
 Prints medians in milliseconds next to the aims: promotion 250 ms and copy
@@ -62,6 +66,7 @@ new PerformanceObserver((list) => {
   const spans = JSON.parse(localStorage.getItem("quick-markup-bench-spans") || "{}");
   for (const e of list.getEntries())
     if (e.name.startsWith("quorvane:quick-markup:")) spans[e.name.slice(22)] = e.duration;
+    else if (e.name.startsWith("quorvane:export:")) spans["export:" + e.name.slice(16)] = e.duration;
   localStorage.setItem("quick-markup-bench-spans", JSON.stringify(spans));
 }).observe({ type: "measure" });
 return true;
@@ -148,6 +153,9 @@ def sample(app, w, h):
         "render+install": copy_start - enter,
         "  begin call": spans.get("begin", 0.0),
         "  render": spans.get("render", 0.0),
+        "    draw": spans.get("export:render", 0.0),
+        "    pixels": spans.get("export:pixels", 0.0),
+        "    deflate": spans.get("export:deflate", 0.0),
         "  install call": spans.get("install", 0.0),
         "clipboard": held - copy_start,
         "copy": held - enter,

@@ -1,12 +1,14 @@
 // Measures the bridge in the real web view: invoke round trips, large replies
-// as JSON values and as direct strings, events per second, and a 10 MB PNG
-// fetched through the app scheme. Prints one table.
+// as JSON values and as direct strings, a large byte view as an argument,
+// events per second, and a 10 MB PNG fetched through the app scheme. Prints
+// one table.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <cstdio>
 #include <random>
 #include <string>
 
+#include "shell/bridge_payload.h"
 #include "shell/builder.h"
 #include "shell/gtk/gtk_app.h"
 #include "shell/gtk/gtk_backend.h"
@@ -23,6 +25,9 @@ bool handle(Request& r) {
     r.responder.resolve_string(std::string(r.args.value("size", 0u), 'a'));
   } else if (r.command == "json_reply") {
     r.responder.resolve(Json(std::string(r.args.value("size", 0u), 'a')));
+  } else if (r.command == "bytes_arg") {
+    auto bytes = take_byte_arg(r, "png");
+    r.responder.resolve(bytes.ok() && *bytes ? Json((*bytes)->size()) : Json(nullptr));
   } else if (r.command == "emit_burst") {
     int n = r.args.value("count", 0);
     for (int i = 0; i < n; ++i) r.app->emit_to(r.window_label, "burst", i);
@@ -65,6 +70,12 @@ rows.push(['invoke round trip, small call', await time(2000, () => q.invoke('pin
 for (const [name, size, runs] of [['1 KB', 1024, 500], ['1 MB', 1 << 20, 20], ['10 MB', 10 << 20, 5]]) {
   rows.push([name + ' reply, JSON value', await time(runs, () => q.invoke('json_reply', { size })), 'ms']);
   rows.push([name + ' reply, direct string', await time(runs, () => q.invoke('string_reply', { size })), 'ms']);
+}
+{
+  const bytes = new Uint8Array(600000);
+  for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 2654435761) >>> 24;
+  if (await q.invoke('bytes_arg', { png: bytes }) !== bytes.length) throw new Error('bytes lost');
+  rows.push(['600 KB byte view argument', await time(10, () => q.invoke('bytes_arg', { png: bytes })), 'ms']);
 }
 const count = 20000;
 let seen = 0;

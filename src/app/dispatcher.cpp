@@ -14,6 +14,11 @@ namespace {
 // An arm that throws has a fault; its request is answered with the fault so
 // the page's call never hangs and nothing crosses the command boundary.
 void run_arm(const command::CommandRow& row, shell::Request& request) {
+  // Byte arrays sent apart go back into the tree, unless the arm reads them itself.
+  if (row.arg_text == command::ArgText::Decoded) {
+    if (auto restored = shell::restore_byte_args(request); !restored.ok())
+      return request.responder.reject(Json(restored.error()));
+  }
   if (request.args_text && row.arg_text == command::ArgText::Decoded) {
     auto args = shell::decode_invoke_args(*request.args_text);
     request.args_text.reset();

@@ -118,6 +118,13 @@ class ByteArraySax final : public nlohmann::json_sax<Json> {
 
 Result<StreamedBytes> take_byte_array(shell::Request& request, std::string_view key) {
   StreamedBytes out;
+  if (request.byte_args) {
+    auto taken = shell::take_byte_arg(request, key);
+    if (!taken.ok()) return Err{taken.error()};
+    out.bytes = std::move(*taken);
+    if (auto restored = shell::restore_byte_args(request); !restored.ok()) return Err{restored.error()};
+    return out;
+  }
   if (!request.args_text || request.raw) return out;
   auto text = std::move(request.args_text);
   shell::BridgeLimits limits;

@@ -23,7 +23,8 @@ struct StreamedBytes {
 
 // Takes the array of `key` out of request.args_text, when there is one, and
 // puts the other keys into request.args, as the dispatcher's decoder would
-// (unreadable text is no arguments). Fails only for text nested too deep.
+// (unreadable text is no arguments). An array the page sent apart is taken
+// as it came. Fails only for text nested too deep.
 Result<StreamedBytes> take_byte_array(shell::Request& request, std::string_view key);
 
 // The array with the argument reader's texts: the streamed one, else the

@@ -150,12 +150,20 @@ Result<SaveArgs> from_text(const std::string& text) {
   return out;
 }
 
-Result<SaveArgs> from_tree(const shell::Request& request) {
+Result<SaveArgs> from_tree(const shell::Request& request, std::optional<std::vector<uint8_t>> sent_apart) {
   command::Args args(request);
   SaveArgs out;
   auto path = args.get<std::string>(kPath);
   if (!path.ok()) return Err{path.error()};
   out.path = std::move(*path);
+  if (sent_apart) {
+    out.data_size = sent_apart->size();
+    out.data = std::move(*sent_apart);
+    auto no_replace = args.optional<bool>(kNoReplace);
+    if (!no_replace.ok()) return Err{no_replace.error()};
+    out.no_replace = no_replace->value_or(false);
+    return out;
+  }
   auto data = args.get<Json>(kData);
   if (!data.ok()) return Err{data.error()};
   if (!data->is_array()) return Err{command::invalid_args(kCommand, kData, command::invalid_type(*data, "a sequence"))};
@@ -173,9 +181,15 @@ Result<SaveArgs> from_tree(const shell::Request& request) {
 
 }  // namespace
 
-Result<SaveArgs> read_save_args(const shell::Request& request) {
+Result<SaveArgs> read_save_args(shell::Request& request) {
+  if (request.byte_args) {
+    auto data = shell::take_byte_arg(request, kData);
+    if (!data.ok()) return Err{data.error()};
+    if (auto restored = shell::restore_byte_args(request); !restored.ok()) return Err{restored.error()};
+    return from_tree(request, std::move(*data));
+  }
   if (request.args_text && !request.raw) return from_text(*request.args_text);
-  return from_tree(request);
+  return from_tree(request, std::nullopt);
 }
 
 }  // namespace qv::editor_outputs

@@ -24,7 +24,8 @@ struct SaveArgs {
 };
 
 // The dispatcher's argument texts for save_file; reads request.args_text as a
-// stream when the arguments arrived as text, else the decoded arguments.
-Result<SaveArgs> read_save_args(const shell::Request& request);
+// stream when the arguments arrived as text, else the decoded arguments (a
+// byte array the page sent apart is taken as it came).
+Result<SaveArgs> read_save_args(shell::Request& request);
 
 }  // namespace qv::editor_outputs

@@ -39,7 +39,64 @@ class DepthCheck final : public nlohmann::json_sax<Json> {
   bool too_deep_ = false;
 };
 
+// The array a marker string names, or null.
+std::vector<uint8_t>* marked_array(ByteArgs& bytes, const Json& value) {
+  if (!value.is_string()) return nullptr;
+  const auto& text = value.get_ref<const std::string&>();
+  if (text.size() <= bytes.marker.size() || !text.starts_with(bytes.marker)) return nullptr;
+  size_t index = 0;
+  for (size_t i = bytes.marker.size(); i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9' || index > bytes.arrays.size()) return nullptr;
+    index = index * 10 + size_t(text[i] - '0');
+  }
+  return index < bytes.arrays.size() ? &bytes.arrays[index] : nullptr;
+}
+
+// The tree was decoded within the depth limit, so the recursion is bounded.
+void put_back(ByteArgs& bytes, Json& value) {
+  if (auto* array = marked_array(bytes, value)) {
+    Json numbers = Json::array();
+    numbers.get_ref<Json::array_t&>().reserve(array->size());
+    for (uint8_t b : *array) numbers.push_back(b);
+    value = std::move(numbers);
+  } else if (value.is_object() || value.is_array()) {
+    for (auto& child : value) put_back(bytes, child);
+  }
+}
+
+Status decode_deferred(Request& request, const BridgeLimits& limits) {
+  if (!request.args_text) return {};
+  auto args = decode_invoke_args(*request.args_text, limits);
+  request.args_text.reset();
+  if (!args.ok()) return Err{std::move(args).error()};
+  request.args = std::move(*args);
+  return {};
+}
+
 }  // namespace
+
+Status restore_byte_args(Request& request, const BridgeLimits& limits) {
+  if (!request.byte_args) return {};
+  auto bytes = std::move(request.byte_args);
+  if (auto decoded = decode_deferred(request, limits); !decoded.ok()) return decoded;
+  put_back(*bytes, request.args);
+  return {};
+}
+
+Result<std::optional<std::vector<uint8_t>>> take_byte_arg(Request& request, std::string_view key,
+                                                          const BridgeLimits& limits) {
+  std::optional<std::vector<uint8_t>> out;
+  if (!request.byte_args) return out;
+  if (auto decoded = decode_deferred(request, limits); !decoded.ok()) return Err{decoded.error()};
+  if (!request.args.is_object()) return out;
+  auto it = request.args.find(key);
+  if (it == request.args.end()) return out;
+  if (auto* array = marked_array(*request.byte_args, *it)) {
+    out = std::move(*array);
+    request.args.erase(it);
+  }
+  return out;
+}
 
 Result<Json> decode_bridge_json(std::string_view text, const BridgeLimits& limits) {
   if (text.size() > limits.max_bytes)

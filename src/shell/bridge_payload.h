@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,19 @@ inline constexpr std::size_t kDeferredArgsBytes = std::size_t(1) << 20;
 // Puts the arguments into the request: decoded, or (past kDeferredArgsBytes)
 // as text for the command's task. The size cap holds for both.
 Status admit_invoke_args(std::string text, Request& request, const BridgeLimits& limits = {});
+
+// Puts the byte arrays the page sent apart back into the arguments as arrays
+// of numbers (decoding argument text left for the task first), so a reader
+// of the argument tree sees what the page passed. A marker string that names
+// no array stays a string.
+Status restore_byte_args(Request& request, const BridgeLimits& limits = {});
+
+// The array the page sent apart as the top-level argument `key`, taken out
+// of the request (decoding argument text left for the task first); nothing
+// when that argument is not such an array. The other arrays stay for
+// restore_byte_args.
+Result<std::optional<std::vector<uint8_t>>> take_byte_arg(Request& request, std::string_view key,
+                                                          const BridgeLimits& limits = {});
 
 // A raw byte payload, sent as a JSON array of numbers: an unsigned number
 // gives its low byte, anything else 0.

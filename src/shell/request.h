@@ -62,6 +62,14 @@ class Responder {
   std::shared_ptr<State> state_;
 };
 
+// Byte arrays a page sent beside its argument text, each as Base64 (an
+// image's bytes): in the arguments each stands as the string `marker`
+// followed by its index.
+struct ByteArgs {
+  std::string marker;
+  std::vector<std::vector<uint8_t>> arrays;
+};
+
 struct Request {
   std::string command;
   // The argument object (camelCase keys). A raw byte payload, which the shell
@@ -72,6 +80,9 @@ struct Request {
   // thread): the dispatcher decodes it in the command's task, or hands it to
   // an arm that reads it as a stream. When set, args is empty.
   std::shared_ptr<const std::string> args_text;
+  // Set when the page sent byte arrays apart; readers of the argument tree
+  // get them back in place through restore_byte_args (bridge_payload.h).
+  std::shared_ptr<ByteArgs> byte_args;
   // Label of the window whose webview sent the request; empty when the sender
   // is no window's own webview.
   std::string window_label;

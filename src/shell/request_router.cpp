@@ -16,6 +16,10 @@ RequestRouter::RequestRouter(std::vector<std::unique_ptr<Plugin>> plugins, Invok
 
 bool RequestRouter::route_plugin(Request& request) const {
   // Plugins read decoded arguments only; the rare large one is decoded here.
+  if (auto restored = restore_byte_args(request); !restored.ok()) {
+    request.responder.reject(Json(restored.error()));
+    return true;
+  }
   if (request.args_text) {
     auto args = decode_invoke_args(*request.args_text);
     request.args_text.reset();

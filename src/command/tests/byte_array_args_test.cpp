@@ -87,5 +87,16 @@ TEST(ByteArrayArgs, DecodedArgumentsAndBytesPayloadsAreLeftToTheTree) {
   EXPECT_EQ(read_byte_array(Args(raw), "png", *none).error(), Args(raw).get<std::vector<uint8_t>>("png").error());
 }
 
+TEST(ByteArrayArgs, AnArraySentApartIsTakenAsItCame) {
+  shell::Request r;
+  r.command = kCommand;
+  r.args = Json::parse(R"({"png":"bytes:k:0","other":"bytes:k:1"})");
+  r.byte_args = std::make_shared<shell::ByteArgs>(shell::ByteArgs{"bytes:k:", {{1, 2, 3}, {9}}});
+  auto taken = take_byte_array(r, "png");
+  ASSERT_TRUE(taken.ok());
+  EXPECT_EQ(*read_byte_array(Args(r), "png", *taken), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(r.args["other"], Json::parse("[9]"));
+}
+
 }  // namespace
 }  // namespace qv::command

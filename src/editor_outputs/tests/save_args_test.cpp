@@ -1,5 +1,6 @@
-// The save arguments read as a stream give what the decoded arguments give:
-// the same values and the dispatcher's own refusal texts.
+// The save arguments read as a stream, or with the bytes sent apart, give what
+// the decoded arguments give: the same values and the dispatcher's own
+// refusal texts.
 #include <gtest/gtest.h>
 
 #include "editor_outputs/save_args.h"
@@ -21,6 +22,23 @@ shell::Request decoded(const std::string& text) {
   r.args = *shell::decode_invoke_args(text);
   return r;
 }
+
+// As the bridge sends a byte view: its bytes apart, a marker in their place.
+shell::Request apart(const std::string& text) {
+  shell::Request r = decoded(text);
+  auto data = r.args.is_object() ? r.args.find("data") : r.args.end();
+  if (data == r.args.end() || !data->is_array()) return r;
+  std::vector<uint8_t> bytes;
+  for (const auto& b : *data) {
+    if (!b.is_number_unsigned() || b.get<uint64_t>() > 255) return r;
+    bytes.push_back(b.get<uint8_t>());
+  }
+  r.byte_args = std::make_shared<shell::ByteArgs>(shell::ByteArgs{"bytes:x:", {std::move(bytes)}});
+  *data = "bytes:x:0";
+  return r;
+}
+
+Result<SaveArgs> read(shell::Request r) { return read_save_args(r); }
 
 std::string outcome(const Result<SaveArgs>& r) {
   if (!r.ok()) return "error: " + r.error();
@@ -53,18 +71,19 @@ TEST(SaveArgs, StreamAndTreeAgreeOnValuesAndRefusals) {
       {R"(not json)", "error: " + p + "command save_file missing required key path"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(outcome(read_save_args(streamed(c.text))), c.expected) << "streamed " << c.text;
-    EXPECT_EQ(outcome(read_save_args(decoded(c.text))), c.expected) << "decoded " << c.text;
+    EXPECT_EQ(outcome(read(streamed(c.text))), c.expected) << "streamed " << c.text;
+    EXPECT_EQ(outcome(read(decoded(c.text))), c.expected) << "decoded " << c.text;
+    EXPECT_EQ(outcome(read(apart(c.text))), c.expected) << "apart " << c.text;
   }
 }
 
 TEST(SaveArgs, TheStreamReservesABoundedBufferAndRefusesDeepNesting) {
-  auto small = read_save_args(streamed(R"({"path":"/x","data":[1,2]})"));
+  auto small = read(streamed(R"({"path":"/x","data":[1,2]})"));
   ASSERT_TRUE(small.ok());
   EXPECT_EQ(small->data.capacity(), kReserveBytes);
 
   std::string deep = R"({"path":"/x","data":[1],"z":)" + std::string(200, '[') + std::string(200, ']') + "}";
-  auto refused = read_save_args(streamed(deep));
+  auto refused = read(streamed(deep));
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), "Message nested deeper than 128 levels");
 

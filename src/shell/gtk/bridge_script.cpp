@@ -9,9 +9,10 @@ namespace {
 // error value (a string, or an object for coded errors) is rejected as is. A
 // reply with byte arrays arrives as {j, m, b}: each array is a Base64 text in
 // b, and a text of j starting with the marker m names its place.
-// Arguments travel as JSON text (typed arrays as plain arrays); a bare
-// ArrayBuffer or typed array is sent as a raw byte payload, the JSON text of
-// its byte array. Only text crosses, so the core decodes it within limits.
+// Arguments travel as JSON text (typed arrays as plain arrays, large byte
+// views apart in Base64 under a marker, {args, m, b}); a bare ArrayBuffer or
+// typed array is sent as a raw byte payload, the JSON text of its byte array.
+// Only text crosses, so the core decodes it within limits.
 constexpr const char* kBridge = R"JS((function () {
   'use strict';
   if (window.__QUORVANE__) return;
@@ -55,26 +56,49 @@ constexpr const char* kBridge = R"JS((function () {
     out[n++] = 93;
     return new TextDecoder().decode(out.subarray(0, n));
   };
-  const stringify = (value) => {
+  // Byte views of at least APART bytes (an image) leave the argument text of
+  // an invoke: each crosses as Base64 and the text holds a marker string in
+  // its place, so the core neither parses nor the page writes four digits a
+  // byte. Elsewhere, and for smaller views, they are written as arrays.
+  const APART = 65536;
+  const base64Of = (view) => {
+    const bytes = new Uint8Array(view.buffer, view.byteOffset, view.byteLength);
+    if (typeof bytes.toBase64 === 'function') return bytes.toBase64();
+    let binary = '';
+    for (let i = 0; i < bytes.length; i += 32768) binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 32768));
+    return btoa(binary);
+  };
+  const write = (value, apart) => {
     const views = [];
-    const mark = '\u0000bytes:' + Math.random().toString(36).slice(2) + ':';
+    const sent = [];
+    const nonce = Math.random().toString(36).slice(2);
+    const mark = '\u0000bytes:' + nonce + ':';
+    const sentMark = 'bytes:' + nonce + ':';
     const text = JSON.stringify(value, (key, v) => {
       if (!ArrayBuffer.isView(v)) return v;
       if (!integerView(v)) return Array.from(v);
+      if (apart && byteView(v) && v.length >= APART) {
+        sent.push(base64Of(v));
+        return sentMark + (sent.length - 1);
+      }
       views.push(v);
       return mark + (views.length - 1);
     });
-    if (views.length === 0 || text === undefined) return text;
-    const parts = [];
-    let from = 0;
-    views.forEach((view, i) => {
-      const at = text.indexOf(JSON.stringify(mark + i), from);
-      parts.push(text.slice(from, at), numbersText(view));
-      from = at + JSON.stringify(mark + i).length;
-    });
-    parts.push(text.slice(from));
-    return parts.join('');
+    let out = text;
+    if (views.length !== 0 && text !== undefined) {
+      const parts = [];
+      let from = 0;
+      views.forEach((view, i) => {
+        const at = text.indexOf(JSON.stringify(mark + i), from);
+        parts.push(text.slice(from, at), numbersText(view));
+        from = at + JSON.stringify(mark + i).length;
+      });
+      parts.push(text.slice(from));
+      out = parts.join('');
+    }
+    return sent.length ? { text: out, marker: sentMark, arrays: sent } : { text: out };
   };
+  const stringify = (value) => write(value, false).text;
   const numbers = (base64) => {
     const text = atob(base64);
     const bytes = new Uint8Array(text.length);
@@ -109,13 +133,17 @@ constexpr const char* kBridge = R"JS((function () {
                                                 : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
       message = { cmd: String(cmd), raw: numbersText(bytes) };
     } else {
-      let text;
+      let written;
       try {
-        text = stringify(args === undefined || args === null ? {} : args);
+        written = write(args === undefined || args === null ? {} : args, true);
       } catch (e) {
         return Promise.reject(String((e && e.message) || e));
       }
-      message = { cmd: String(cmd), args: text };
+      message = { cmd: String(cmd), args: written.text };
+      if (written.arrays) {
+        message.m = written.marker;
+        message.b = written.arrays;
+      }
     }
     return post('invoke', message).then(unwrap);
   }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "image/base64.h"
 #include "shell/bridge_payload.h"
 #include "shell/gtk/gtk_app.h"
 #include "shell/gtk/gtk_window.h"
@@ -14,6 +15,7 @@ namespace {
 constexpr const char* kForeignSender = "Requests are accepted only from the application's pages";
 constexpr const char* kNotInUse = "This window is not in use yet";
 constexpr const char* kRawNotText = "A raw payload must arrive as the JSON text of its bytes";
+constexpr const char* kBytesNotBase64 = "Byte arrays sent apart must arrive as a marker and Base64 texts";
 
 struct Property {
   Property(JSCValue* object, const char* name) : value(jsc_value_object_get_property(object, name)) {}
@@ -35,6 +37,39 @@ struct Property {
   }
   JSCValue* value;
 };
+
+// {m: marker, b: [Base64, ...]} beside the argument text: the byte views the
+// page took out of it. Their decoded size counts against the message cap.
+Status admit_byte_arrays(JSCValue* message, Request& request) {
+  Property arrays(message, "b");
+  if (!arrays.present()) return {};
+  Property marker(message, "m");
+  if (!jsc_value_is_array(arrays.value) || !marker.present() || !jsc_value_is_string(marker.value))
+    return Err_text(kBytesNotBase64);
+  auto out = std::make_shared<ByteArgs>();
+  out->marker = marker.text();
+  Property length(arrays.value, "length");
+  const auto count = length.present() ? jsc_value_to_int32(length.value) : 0;
+  const BridgeLimits limits;
+  size_t total = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    JSCValue* item = jsc_value_object_get_property_at_index(arrays.value, guint(i));
+    std::optional<std::vector<uint8_t>> bytes;
+    if (item && jsc_value_is_string(item)) {
+      char* text = jsc_value_to_string(item);
+      const std::string_view view = text ? text : "";
+      if (view.size() / 4 * 3 <= limits.max_bytes - total) bytes = image::base64_decode(view);
+      g_free(text);
+    }
+    if (item) g_object_unref(item);
+    if (!bytes) return Err_text(kBytesNotBase64);
+    total += bytes->size();
+    out->arrays.push_back(std::move(*bytes));
+  }
+  if (out->marker.empty() || out->arrays.empty()) return Err_text(kBytesNotBase64);
+  request.byte_args = std::move(out);
+  return {};
+}
 
 }  // namespace
 
@@ -62,6 +97,8 @@ void handle_invoke(GtkShellWindow& window, JSCValue* message, WebKitScriptMessag
   } else {
     auto admitted = admit_invoke_args(Property(message, "args").text(), request);
     if (!admitted.ok()) return request.responder.reject(Json(admitted.error()));
+    if (auto bytes = admit_byte_arrays(message, request); !bytes.ok())
+      return request.responder.reject(Json(bytes.error()));
   }
   app->route_request(request);
 }

@@ -64,5 +64,49 @@ TEST(BridgePayload, DecodesWhatPassesAsBefore) {
   EXPECT_TRUE(decode_raw_bytes("{}")->empty());
 }
 
+// Byte views the page sent apart: back in place as arrays of numbers for a
+// reader of the tree, taken whole by one that reads bytes; a marker that names
+// no array, or text that only looks like one, stays what it was.
+Request with_apart(const std::string& args, std::vector<std::vector<uint8_t>> arrays, bool deferred = false) {
+  Request r;
+  if (deferred) r.args_text = std::make_shared<const std::string>(args);
+  else r.args = *decode_invoke_args(args);
+  r.byte_args = std::make_shared<ByteArgs>(ByteArgs{"bytes:k:", std::move(arrays)});
+  return r;
+}
+
+TEST(BridgePayload, ByteArraysSentApartGoBackInPlace) {
+  const std::string args =
+      R"({"png":"bytes:k:1","deep":[{"a":"bytes:k:0"}],"text":"bytes:k:2","near":"bytes:k:0x","same":"bytes:k:"})";
+  const Json expected = Json::parse(
+      R"({"png":[7,8,9],"deep":[{"a":[0,255]}],"text":"bytes:k:2","near":"bytes:k:0x","same":"bytes:k:"})");
+  for (bool deferred : {false, true}) {
+    SCOPED_TRACE(deferred ? "deferred" : "decoded");
+    auto r = with_apart(args, {{0, 255}, {7, 8, 9}}, deferred);
+    ASSERT_TRUE(restore_byte_args(r).ok());
+    EXPECT_EQ(r.args, expected);
+    EXPECT_FALSE(r.byte_args);
+    EXPECT_FALSE(r.args_text);
+
+    auto taken = with_apart(args, {{0, 255}, {7, 8, 9}}, deferred);
+    auto png = take_byte_arg(taken, "png");
+    ASSERT_TRUE(png.ok());
+    EXPECT_EQ(**png, (std::vector<uint8_t>{7, 8, 9}));
+    EXPECT_FALSE(taken.args.contains("png"));
+    EXPECT_FALSE(take_byte_arg(taken, "text")->has_value());
+    EXPECT_FALSE(take_byte_arg(taken, "absent")->has_value());
+    ASSERT_TRUE(restore_byte_args(taken).ok());
+    EXPECT_EQ(taken.args["deep"], expected["deep"]);
+  }
+  Request plain;
+  plain.args = Json::parse(R"({"png":"bytes:k:0"})");
+  EXPECT_FALSE(take_byte_arg(plain, "png")->has_value());
+  ASSERT_TRUE(restore_byte_args(plain).ok());
+  EXPECT_EQ(plain.args, Json::parse(R"({"png":"bytes:k:0"})"));
+
+  auto deep = with_apart(R"({"a":)" + nested(200) + "}", {{1}}, true);
+  EXPECT_EQ(restore_byte_args(deep).error(), "Message nested deeper than 128 levels");
+}
+
 }  // namespace
 }  // namespace qv::shell

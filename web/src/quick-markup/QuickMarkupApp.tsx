@@ -1,10 +1,11 @@
 // The quick-markup editor: one document per session, the canvas, the bars
 // placed around the crop, and the three ways to end the session.
-import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type Konva from "konva";
 import { useStore } from "zustand";
 import { AnnotationDocumentProvider } from "../editor/document/AnnotationDocumentProvider";
 import i18n from "../i18n";
+import { prepareFastPng } from "../editor/export/fastPng";
 import { timed } from "../lib/timing";
 import "./quickMarkup.css";
 import { QuickMarkupActionBar, type ActiveOperation } from "./QuickMarkupActionBar";
@@ -27,6 +28,11 @@ export interface QuickMarkupAppProps {
 }
 
 const t = (key: string, options?: Record<string, unknown>) => i18n.t(key, options);
+
+/** Readies what a copy needs (its encoder) while the selection is still being drawn. */
+export function prepareQuickMarkup(): void {
+  void prepareFastPng();
+}
 
 function StatusLine({ text }: { text: string }) {
   return (
@@ -91,6 +97,7 @@ function Editor({ session, owner, controller }: { session: QuickMarkupSessionVie
     setStage(s);
   }, []);
   const complete = stage !== null && finalizerComplete(finalizer);
+  useEffect(prepareQuickMarkup, []);
 
   const begin = (op: Exclude<ActiveOperation, null>) => {
     activeRef.current = op;

@@ -4,7 +4,11 @@ const invoke = vi.fn();
 const listen = vi.fn(async () => () => undefined);
 vi.mock("../native", () => ({ invoke: (...a: unknown[]) => invoke(...a), listen: (...a: unknown[]) => listen(...(a as [])) }));
 const render = vi.fn(() => "data:image/png;base64,iVBORw0KGgo=");
-vi.mock("../editor/export/render", () => ({ renderAnnotatedImage: (...a: unknown[]) => render(...(a as [])) }));
+const renderPng = vi.fn(() => new Uint8Array([137, 80, 78, 71]));
+vi.mock("../editor/export/render", () => ({
+  renderAnnotatedImage: (...a: unknown[]) => render(...(a as [])),
+  renderAnnotatedPng: (...a: unknown[]) => renderPng(...(a as [])),
+}));
 const saveImage = vi.fn(async () => ({ directory: "/p", filename: "a.png", path: "/p/a.png", savedPath: "/p/a.png" }));
 vi.mock("../editor/export/save", () => ({
   saveImageToLocation: (...a: unknown[]) => saveImage(...(a as [])),
@@ -57,7 +61,44 @@ describe("finalizer", () => {
     expect(begun[0].operationId).not.toBe(begun[1].operationId);
     expect(begun[0].kind).toBe("copy");
     expect(calls("recover_finalize").map((a) => a.operationId)).toEqual(begun.map((a) => a.operationId));
-    expect(Array.from(calls("install_finalized_png")[0].png as Uint8Array)).toEqual([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+    // A copy installs the fast encoder's bytes.
+    expect(Array.from(calls("install_finalized_png")[0].png as Uint8Array)).toEqual([137, 80, 78, 71]);
+  });
+
+  it("draws while the claim travels but installs only once it is granted", async () => {
+    const order: string[] = [];
+    invoke.mockImplementation(async (name: string) => {
+      order.push(name);
+      return null;
+    });
+    renderPng.mockImplementationOnce(() => {
+      order.push("render");
+      return new Uint8Array([1]);
+    });
+    await finalizer().copy!(doc);
+    expect(order).toEqual(["begin_finalize", "render", "install_finalized_png", "complete_quick_markup_copy"]);
+
+    // A render that fails after a refused claim reports the refusal and recovers nothing.
+    invoke.mockReset();
+    invoke.mockImplementation(async (name: string) => {
+      if (name === "begin_finalize") throw { category: "busy", operationId: "x", retryable: true, sessionLocked: false };
+      return null;
+    });
+    renderPng.mockImplementationOnce(() => {
+      throw new Error("no canvas");
+    });
+    await expect(finalizer().copy!(doc)).rejects.toMatchObject({ category: "busy", retryable: true });
+    expect(calls("recover_finalize")).toHaveLength(0);
+
+    // After a granted claim the same failure is recovered under its operation id.
+    invoke.mockReset();
+    invoke.mockResolvedValue(null);
+    renderPng.mockImplementationOnce(() => {
+      throw new Error("no canvas");
+    });
+    await expect(finalizer().copy!(doc)).rejects.toMatchObject({ message: "Quick Markup copy failed", category: "internal" });
+    expect(calls("recover_finalize").map((a) => a.operationId)).toEqual(calls("begin_finalize").map((a) => a.operationId));
+    expect(calls("install_finalized_png")).toHaveLength(0);
   });
 
   it("does not recover a locked copy failure nor a refused begin", async () => {
@@ -91,6 +132,8 @@ describe("finalizer", () => {
     });
     await expect(finalizer().save!(doc)).rejects.toMatchObject({ category: "session", retryable: false, sessionLocked: true });
     expect(saveImage).toHaveBeenCalledWith(expect.objectContaining({ format: "png", width: 10, height: 8 }));
+    // A saved file keeps the web view's encoding.
+    expect(Array.from(calls("install_finalized_png")[0].png as Uint8Array)).toEqual([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
     expect(calls("recover_finalize")).toHaveLength(0);
   });
 

@@ -3,7 +3,7 @@
 // back where the core can still take it.
 import type Konva from "konva";
 import { invoke, listen } from "../native";
-import { renderAnnotatedImage } from "../editor/export/render";
+import { renderAnnotatedImage, renderAnnotatedPng } from "../editor/export/render";
 import { dataUrlToBytes } from "../editor/export/exportErrors";
 import { saveImageToLocation, stripVerbatimPrefix } from "../editor/export/save";
 import { useExportStore } from "../editor/export/exportStore";
@@ -75,6 +75,9 @@ async function command<T>(name: string, args: Record<string, unknown>): Promise<
 
 const newOperationId = () => newRequestId();
 
+/** Lets the page finish what it has scheduled (a render of settled state) first. */
+const yieldToPage = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
 export interface DefaultFinalizerOptions {
   sessionId: string;
   getStage: () => Konva.Stage | null;
@@ -83,23 +86,41 @@ export interface DefaultFinalizerOptions {
 export function createDefaultFinalizer({ sessionId, getStage }: DefaultFinalizerOptions): QuickMarkupFinalizer {
   const recover = (operationId: string) => invoke("recover_finalize", { sessionId, operationId }).catch(() => undefined);
 
+  // A copy goes to the clipboard and is encoded for speed; a saved file keeps
+  // the web view's smaller encoding.
+  const render = (kind: FinalizeKind, stage: Konva.Stage, document: FinalizeDocument): Uint8Array => {
+    const args = { stage, document, cropRect: document.cropRect, pixelRatio: 1 };
+    return kind === "copy" ? renderAnnotatedPng(args) : dataUrlToBytes(renderAnnotatedImage(args));
+  };
+
   const prepare = async (kind: FinalizeKind, document: FinalizeDocument) => {
     const stage = getStage();
     if (!stage) throw new Error(failureText(kind));
     const operationId = newOperationId();
-    await timedAsync("quick-markup:begin", () => command("begin_finalize", { sessionId, operationId, kind }));
-    let png: Uint8Array;
+    // The claim goes out first and the picture is drawn while it travels; it
+    // is used only once the claim is granted, and a refusal ends the attempt
+    // as before. The page renders first, so a text draft just settled is on
+    // the stage.
+    const claim = timedAsync("quick-markup:begin", () => command("begin_finalize", { sessionId, operationId, kind }));
+    claim.catch(() => undefined);
+    await yieldToPage();
+    let drawn: { png: Uint8Array } | { failure: unknown };
     try {
-      png = timed("quick-markup:render", () =>
-        dataUrlToBytes(renderAnnotatedImage({ stage, document, cropRect: document.cropRect, pixelRatio: 1 })),
-      );
-      // The bridge writes a byte array as the array of numbers the command reads.
+      drawn = { png: timed("quick-markup:render", () => render(kind, stage, document)) };
+    } catch (e) {
+      drawn = { failure: e };
+    }
+    await claim;
+    try {
+      if ("failure" in drawn) throw drawn.failure;
+      const png = drawn.png;
+      // The bridge carries a byte array as the array of numbers the command reads.
       await timedAsync("quick-markup:install", () => command("install_finalized_png", { sessionId, operationId, png }));
+      return { operationId, png };
     } catch (e) {
       await recover(operationId);
       throw toFinalizeError(e);
     }
-    return { operationId, png };
   };
 
   const copy = async (document: FinalizeDocument, options: CopyOptions = {}) => {

@@ -2,10 +2,11 @@
 // view reset to the origin at scale 1, and everything put back afterwards,
 // also when the render fails.
 import type Konva from "konva";
+import { Konva as KonvaGlobal } from "konva/lib/Global";
 import { invoke } from "../../native";
 import type { Annotation } from "../document/annotationTypes";
 import { base64ToBytes, bytesToBase64, dataUrlToBase64, dataUrlToBytes } from "./exportErrors";
-import { stageDataUrl } from "./stageCanvas";
+import { stageDataUrl, stagePngBytes, type StageRegion } from "./stageCanvas";
 
 export type RenderFormat = "png" | "jpeg" | "webp";
 
@@ -96,32 +97,31 @@ export function assertDestructiveEffectsReady(stage: Konva.Stage, document: Expo
 
 const MIME: Record<RenderFormat, string> = { png: "image/png", jpeg: "image/jpeg", webp: "image/webp" };
 
-export function renderStageToDataUrl(stage: Konva.Stage, options: RenderOptions): string {
+/**
+ * Runs `produce` with the stage at the origin at scale 1, the UI-only nodes
+ * hidden, over the region the options name; everything is put back
+ * afterwards, also when producing fails.
+ */
+function withExportStage<T>(stage: Konva.Stage, options: RenderOptions, produce: (region: StageRegion) => T): T {
   if (options.document) assertDestructiveEffectsReady(stage, options.document);
   const position = stage.position();
   const scale = stage.scale();
   const saved = hideExportUiNodes(stage);
-  const lossy = options.format === "jpeg" || options.format === "webp";
-  const region = options.cropRect
+  const region: StageRegion = options.cropRect
     ? { x: options.cropRect.x, y: options.cropRect.y, width: options.cropRect.width, height: options.cropRect.height }
     : options.canvasWidth && options.canvasHeight
       ? { x: 0, y: 0, width: options.canvasWidth, height: options.canvasHeight }
       : {};
   let failure: unknown = null;
-  let url = "";
+  let result: T | undefined;
   try {
     // The layers are drawn into canvases of their own; drawing the on-screen
     // stage at full size first would only be thrown away.
     stage.position({ x: 0, y: 0 });
     stage.scale({ x: 1, y: 1 });
-    url = stageDataUrl(stage, {
-      mimeType: MIME[options.format],
-      ...(lossy ? { quality: options.quality } : {}),
-      pixelRatio: options.pixelRatio ?? 1,
-      ...region,
-    });
+    result = produce(region);
   } catch (e) {
-    failure = e;
+    failure = e ?? new Error("Stage render failed");
   }
   let restoreFailure: unknown = null;
   const attempt = (step: () => void) => {
@@ -134,10 +134,24 @@ export function renderStageToDataUrl(stage: Konva.Stage, options: RenderOptions)
   attempt(() => stage.position(position));
   attempt(() => stage.scale(scale));
   attempt(() => restoreExportUiNodes(stage, saved));
-  attempt(() => stage.batchDraw());
+  // Konva redraws the layers whose nodes were changed and put back; a redraw
+  // of the whole stage would cost a frame of every layer for nothing.
+  if (!KonvaGlobal.autoDrawEnabled) attempt(() => stage.batchDraw());
   if (failure) throw failure;
   if (restoreFailure) throw restoreFailure;
-  return url;
+  return result as T;
+}
+
+export function renderStageToDataUrl(stage: Konva.Stage, options: RenderOptions): string {
+  const lossy = options.format === "jpeg" || options.format === "webp";
+  return withExportStage(stage, options, (region) =>
+    stageDataUrl(stage, {
+      mimeType: MIME[options.format],
+      ...(lossy ? { quality: options.quality } : {}),
+      pixelRatio: options.pixelRatio ?? 1,
+      ...region,
+    }),
+  );
 }
 
 let webpSupport: boolean | null = null;
@@ -194,9 +208,11 @@ function checkRect(rect: Rect, label: string): void {
 
 const PNG_DATA_URL = /^data:image\/png;base64,[A-Za-z0-9+/]+={0,2}$/;
 
-/** A PNG of the annotated source image, clipped to the crop within it. */
-export function renderAnnotatedImage(args: { stage: Konva.Stage; document: ExportDocument; cropRect?: Rect | null; pixelRatio?: number }): string {
-  const { stage, document } = args;
+type AnnotatedImageArgs = { stage: Konva.Stage; document: ExportDocument; cropRect?: Rect | null; pixelRatio?: number };
+
+/** The crop within the source bounds and the pixel ratio, checked. */
+function annotatedRegion(args: AnnotatedImageArgs): { cropRect: Rect; pixelRatio: number } {
+  const { document } = args;
   const source = { x: 0, y: 0, width: document.source.width, height: document.source.height };
   checkRect(source, "Source bounds");
   const crop = args.cropRect ?? source;
@@ -208,8 +224,24 @@ export function renderAnnotatedImage(args: { stage: Konva.Stage; document: Expor
   if (!(right > x && bottom > y)) throw new Error("Crop does not intersect source bounds");
   const pixelRatio = args.pixelRatio ?? 1;
   if (!(Number.isFinite(pixelRatio) && pixelRatio > 0)) throw new Error("Pixel ratio must be positive");
-  assertDestructiveEffectsReady(stage, document);
-  const url = renderStageToDataUrl(stage, { format: "png", pixelRatio, cropRect: { x, y, width: right - x, height: bottom - y } });
+  return { cropRect: { x, y, width: right - x, height: bottom - y }, pixelRatio };
+}
+
+/** A PNG of the annotated source image, clipped to the crop within it. */
+export function renderAnnotatedImage(args: AnnotatedImageArgs): string {
+  const region = annotatedRegion(args);
+  assertDestructiveEffectsReady(args.stage, args.document);
+  const url = renderStageToDataUrl(args.stage, { format: "png", ...region });
   if (!PNG_DATA_URL.test(url)) throw new Error("Stage returned an invalid PNG data URL");
   return url;
+}
+
+/**
+ * The same picture as `renderAnnotatedImage`, as the PNG's bytes, written by
+ * the fast encoder when it is ready (an image on its way to the clipboard).
+ */
+export function renderAnnotatedPng(args: AnnotatedImageArgs): Uint8Array {
+  const region = annotatedRegion(args);
+  assertDestructiveEffectsReady(args.stage, args.document);
+  return withExportStage(args.stage, { format: "png", ...region }, (r) => stagePngBytes(args.stage, r, region.pixelRatio));
 }

@@ -14,6 +14,8 @@
 import type Konva from "konva";
 import { SceneCanvas } from "konva/lib/Canvas";
 import { timed } from "../../lib/timing";
+import { dataUrlToBytes } from "./exportErrors";
+import { encodeCanvasFastPng } from "./fastPng";
 
 export interface StageRegion {
   x?: number;
@@ -103,6 +105,16 @@ export function stageDataUrl(stage: Konva.Stage, options: StageImageOptions): st
   const canvas = timed("export:render", () => drawStage(stage, region, pixelRatio ?? 1));
   try {
     return timed("export:encode", () => canvas.toDataURL(mimeType, quality ?? null));
+  } finally {
+    releaseCanvas(canvas);
+  }
+}
+
+/** The stage's region as PNG bytes: the fast encoder when ready, else the web view's. */
+export function stagePngBytes(stage: Konva.Stage, region: StageRegion, pixelRatio: number): Uint8Array {
+  const canvas = timed("export:render", () => drawStage(stage, region, pixelRatio));
+  try {
+    return timed("export:encode", () => encodeCanvasFastPng(canvas._canvas) ?? dataUrlToBytes(canvas.toDataURL("image/png", null)));
   } finally {
     releaseCanvas(canvas);
   }
