@@ -28,15 +28,32 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
+// Frames run when the test says so.
+let frames: Array<() => void> = [];
+const nextFrame = () => {
+  const due = frames;
+  frames = [];
+  due.forEach((f) => f());
+};
+beforeEach(() => {
+  frames = [];
+  vi.spyOn(Konva.Util, "requestAnimFrame").mockImplementation((f: Function) => {
+    frames.push(f as () => void);
+  });
+});
+
+const used = (canvas: { _canvas: HTMLCanvasElement }) => (calls.get(canvas._canvas) ?? []).filter((c) => c !== "scale");
+const clears = (canvas: { _canvas: HTMLCanvasElement }) => used(canvas).filter((c) => c === "clearRect").length;
+
 function drawnLayer(listening: boolean) {
   const container = document.createElement("div");
   const stage = new Konva.Stage({ container, width: 400, height: 300 });
   const layer = new InertKonvaLayer({ listening });
   layer.add(new Konva.Rect({ width: 50, height: 40, fill: "red" }));
   stage.add(layer);
+  nextFrame();
   layer.draw();
-  const used = (canvas: { _canvas: HTMLCanvasElement }) => (calls.get(canvas._canvas) ?? []).filter((c) => c !== "scale");
-  return { layer, scene: () => used(layer.getCanvas()), hit: () => used(layer.getHitCanvas()) };
+  return { stage, layer, scene: () => used(layer.getCanvas()), hit: () => used(layer.getHitCanvas()) };
 }
 
 describe("InertKonvaLayer", () => {
@@ -46,7 +63,6 @@ describe("InertKonvaLayer", () => {
     expect(hit()).toEqual([]);
     layer.listening(true);
     layer.draw();
-    expect(hit()).toContain("clearRect");
     expect(hit()).toContain("fill");
   });
 
@@ -54,5 +70,44 @@ describe("InertKonvaLayer", () => {
     const { hit } = drawnLayer(true);
     expect(hit()).toContain("clearRect");
     expect(hit()).toContain("fill");
+  });
+
+  it("draws a freshly sized canvas in the frame, without clearing it", () => {
+    const container = document.createElement("div");
+    const stage = new Konva.Stage({ container, width: 400, height: 300 });
+    const layer = new InertKonvaLayer();
+    stage.add(layer);
+    layer.add(new Konva.Rect({ width: 50, height: 40, fill: "red" }));
+    layer.draw();
+    expect(used(layer.getCanvas())).toEqual([]);
+    const settle = () => {
+      while (frames.length) nextFrame();
+    };
+    // Every draw fills the rectangle once; all but the first onto an empty canvas clear it.
+    const fills = (canvas: { _canvas: HTMLCanvasElement }) => used(canvas).filter((c) => c === "fill").length;
+    settle();
+    expect(fills(layer.getCanvas())).toBeGreaterThan(0);
+    expect(clears(layer.getCanvas())).toBe(fills(layer.getCanvas()) - 1);
+    expect(clears(layer.getHitCanvas())).toBe(fills(layer.getHitCanvas()) - 1);
+    layer.draw();
+    expect(clears(layer.getCanvas())).toBe(fills(layer.getCanvas()) - 1);
+    // A resize empties the canvases again: the stage's redraw after it does not clear.
+    const before = clears(layer.getCanvas());
+    stage.size({ width: 500, height: 300 });
+    settle();
+    expect(clears(layer.getCanvas())).toBe(before);
+    layer.draw();
+    expect(clears(layer.getCanvas())).toBe(before + 1);
+  });
+
+  it("does not draw a layer removed before its frame", () => {
+    const container = document.createElement("div");
+    const stage = new Konva.Stage({ container, width: 400, height: 300 });
+    const layer = new InertKonvaLayer();
+    layer.add(new Konva.Rect({ width: 50, height: 40, fill: "red" }));
+    stage.add(layer);
+    layer.remove();
+    nextFrame();
+    expect(used(layer.getCanvas())).toEqual([]);
   });
 });

@@ -2,7 +2,7 @@
 // dimmed, the annotations, the shape being drawn and the crop frame.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import type Konva from "konva";
-import { Group, Image as KonvaImage, Layer, Rect, Stage } from "react-konva";
+import { Group, Image as KonvaImage, Rect, Stage } from "react-konva";
 import { AnnotationLayer, DrawingPreviewLayer, TextEditOverlay, TextInputOverlay, useDrawingInteraction } from "../annotation-kit";
 import { useSourcePicture } from "../annotation-kit/shapes/useSourcePicture";
 import type { StagePointerEvent, Viewport } from "../editor/canvas/canvasSlots";
@@ -146,9 +146,9 @@ export function QuickMarkupCanvas({ interactionDisabled, onLayout, onStage }: Qu
               <Rect key={i} {...r} fill={DIM} listening={false} />
             ))}
           </InertLayer>
-          <Layer>
+          <InertLayer>
             <AnnotationLayer viewport={viewport} clipRect={crop} />
-          </Layer>
+          </InertLayer>
           {preview && (
             <InertLayer listening={false}>
               <Group clipX={crop.x} clipY={crop.y} clipWidth={crop.width} clipHeight={crop.height}>
@@ -156,9 +156,9 @@ export function QuickMarkupCanvas({ interactionDisabled, onLayout, onStage }: Qu
               </Group>
             </InertLayer>
           )}
-          <Layer>
+          <InertLayer>
             <QuickMarkupCropFrame scale={scale} interactionDisabled={interactionDisabled} />
-          </Layer>
+          </InertLayer>
         </Stage>
         {drawing.textInputPos && !interactionDisabled && (
           <TextInputOverlay
