@@ -8,7 +8,8 @@ namespace {
 // Replies arrive as {j: JSON text}, {v: text} or {x: error JSON text}; the
 // error value (a string, or an object for coded errors) is rejected as is. A
 // reply with byte arrays arrives as {j, m, b}: each array is a Base64 text in
-// b, and a text of j starting with the marker m names its place.
+// b, and a text of j starting with the marker m names its place, where the
+// page gets it as a Uint8Array.
 // Arguments travel as JSON text (typed arrays as plain arrays, large byte
 // views apart in Base64 under a marker, {args, m, b}); a bare ArrayBuffer or
 // typed array is sent as a raw byte payload, the JSON text of its byte array.
@@ -99,11 +100,15 @@ constexpr const char* kBridge = R"JS((function () {
     return sent.length ? { text: out, marker: sentMark, arrays: sent } : { text: out };
   };
   const stringify = (value) => write(value, false).text;
-  const numbers = (base64) => {
+  // A byte array of a large reply arrives as Base64 and goes back in place as
+  // the bytes themselves (a Uint8Array): an array of a million numbers costs
+  // the page tens of megabytes of fresh memory and a walk over every element.
+  const bytesOf = (base64) => {
+    if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(base64);
     const text = atob(base64);
     const bytes = new Uint8Array(text.length);
     for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
-    return Array.prototype.slice.call(bytes);
+    return bytes;
   };
   const has = (o, k) => Object.prototype.hasOwnProperty.call(o, k);
   const unwrap = (reply) => {
@@ -111,9 +116,9 @@ constexpr const char* kBridge = R"JS((function () {
     if (has(reply, 'x')) throw JSON.parse(reply.x);
     if (has(reply, 'b')) {
       // Byte arrays came apart from the text, each in Base64: back in place
-      // as the arrays of numbers the text would have held.
+      // as byte arrays holding what the text's arrays of numbers held.
       return JSON.parse(reply.j, (key, value) =>
-        typeof value === 'string' && value.startsWith(reply.m) ? numbers(reply.b[Number(value.slice(reply.m.length))]) : value);
+        typeof value === 'string' && value.startsWith(reply.m) ? bytesOf(reply.b[Number(value.slice(reply.m.length))]) : value);
     }
     if (has(reply, 'j')) return JSON.parse(reply.j);
     return reply.v;

@@ -77,9 +77,10 @@ class ReplySink final : public Responder::Sink {
 
   // {j: the text with a marker string in place of each byte array, m: the
   // marker, b: the arrays in Base64}: the page parses the short text and puts
-  // the arrays back as arrays of numbers. About a third of the characters of
-  // the numbers' text crosses, and none goes through a JSON parser (a reply
-  // carrying byte views crossed one value at a time, seconds for a screen).
+  // the arrays back as byte arrays (Uint8Array). About a third of the
+  // characters of the numbers' text crosses, and none goes through a JSON
+  // parser (a reply carrying byte views crossed one value at a time, seconds
+  // for a screen).
   // The marker is new for every reply, so no text of the reply passes for one.
   static Build bytes_as(SplitJson reply) {
     const std::string marker = "bytes:" + Uuid::random().str() + ":";
