@@ -104,42 +104,50 @@ const MIME: Record<RenderFormat, string> = { png: "image/png", jpeg: "image/jpeg
  */
 function withExportStage<T>(stage: Konva.Stage, options: RenderOptions, produce: (region: StageRegion) => T): T {
   if (options.document) assertDestructiveEffectsReady(stage, options.document);
-  const position = stage.position();
-  const scale = stage.scale();
-  const saved = hideExportUiNodes(stage);
-  const region: StageRegion = options.cropRect
-    ? { x: options.cropRect.x, y: options.cropRect.y, width: options.cropRect.width, height: options.cropRect.height }
-    : options.canvasWidth && options.canvasHeight
-      ? { x: 0, y: 0, width: options.canvasWidth, height: options.canvasHeight }
-      : {};
-  let failure: unknown = null;
-  let result: T | undefined;
+  // Everything changed here is put back before the task ends and the export
+  // draws into canvases of its own: the layers on screen stay as they are, so
+  // none is redrawn for the changes (a frame of redrawn layers for nothing).
+  const autoDraw = KonvaGlobal.autoDrawEnabled;
+  KonvaGlobal.autoDrawEnabled = false;
   try {
-    // The layers are drawn into canvases of their own; drawing the on-screen
-    // stage at full size first would only be thrown away.
-    stage.position({ x: 0, y: 0 });
-    stage.scale({ x: 1, y: 1 });
-    result = produce(region);
-  } catch (e) {
-    failure = e ?? new Error("Stage render failed");
-  }
-  let restoreFailure: unknown = null;
-  const attempt = (step: () => void) => {
+    const position = stage.position();
+    const scale = stage.scale();
+    const saved = hideExportUiNodes(stage);
+    const region: StageRegion = options.cropRect
+      ? { x: options.cropRect.x, y: options.cropRect.y, width: options.cropRect.width, height: options.cropRect.height }
+      : options.canvasWidth && options.canvasHeight
+        ? { x: 0, y: 0, width: options.canvasWidth, height: options.canvasHeight }
+        : {};
+    let failure: unknown = null;
+    let result: T | undefined;
     try {
-      step();
+      // The layers are drawn into canvases of their own; drawing the on-screen
+      // stage at full size first would only be thrown away.
+      stage.position({ x: 0, y: 0 });
+      stage.scale({ x: 1, y: 1 });
+      result = produce(region);
     } catch (e) {
-      restoreFailure ??= e;
+      failure = e ?? new Error("Stage render failed");
     }
-  };
-  attempt(() => stage.position(position));
-  attempt(() => stage.scale(scale));
-  attempt(() => restoreExportUiNodes(stage, saved));
-  // Konva redraws the layers whose nodes were changed and put back; a redraw
-  // of the whole stage would cost a frame of every layer for nothing.
-  if (!KonvaGlobal.autoDrawEnabled) attempt(() => stage.batchDraw());
-  if (failure) throw failure;
-  if (restoreFailure) throw restoreFailure;
-  return result as T;
+    let restoreFailure: unknown = null;
+    const attempt = (step: () => void) => {
+      try {
+        step();
+      } catch (e) {
+        restoreFailure ??= e;
+      }
+    };
+    attempt(() => stage.position(position));
+    attempt(() => stage.scale(scale));
+    attempt(() => restoreExportUiNodes(stage, saved));
+    // Something that could not be put back shows as the stage now is.
+    if (restoreFailure) attempt(() => stage.batchDraw());
+    if (failure) throw failure;
+    if (restoreFailure) throw restoreFailure;
+    return result as T;
+  } finally {
+    KonvaGlobal.autoDrawEnabled = autoDraw;
+  }
 }
 
 export function renderStageToDataUrl(stage: Konva.Stage, options: RenderOptions): string {
