@@ -15,7 +15,10 @@ vi.mock("../editor/export/save", () => ({
   stripVerbatimPrefix: (p: string) => p,
 }));
 
-import { QuickMarkupFinalizeError, createDefaultFinalizer, toFinalizeError } from "./finalizer";
+import { act, render as renderPage } from "@testing-library/react";
+import { createElement } from "react";
+import { createStore, useStore } from "zustand";
+import { QuickMarkupFinalizeError, afterStoreRender, createDefaultFinalizer, toFinalizeError } from "./finalizer";
 import type { FinalizeDocument } from "./document/documentOwner";
 
 const doc = { cropRect: { x: 0, y: 0, width: 10, height: 8 }, annotations: [], source: {} } as unknown as FinalizeDocument;
@@ -41,6 +44,25 @@ describe("error conversion", () => {
     expect(e).toBeInstanceOf(QuickMarkupFinalizeError);
     expect([e.category, e.operationId, e.retryable, e.sessionLocked]).toEqual([category, operationId, retryable, sessionLocked]);
     expect(e.message).toBe(category);
+  });
+});
+
+describe("afterStoreRender", () => {
+  it("resolves after the page rendered a store change made before it", async () => {
+    const store = createStore<{ text: string }>()(() => ({ text: "draft" }));
+    const View = () => createElement("p", null, useStore(store, (s) => s.text));
+    const page = renderPage(createElement(View));
+    // Outside act: the page's own scheduling, as in the running editor.
+    const actEnvironment = (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT;
+    (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = false;
+    try {
+      store.setState({ text: "committed" });
+      await afterStoreRender();
+      expect(page.container.textContent).toBe("committed");
+    } finally {
+      (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = actEnvironment;
+      act(() => page.unmount());
+    }
   });
 });
 

@@ -75,8 +75,12 @@ async function command<T>(name: string, args: Record<string, unknown>): Promise<
 
 const newOperationId = () => newRequestId();
 
-/** Lets the page finish what it has scheduled (a render of settled state) first. */
-const yieldToPage = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+/**
+ * Resolves once the page has rendered the document changes made before it was
+ * called: a store change renders synchronously in a microtask queued at the
+ * change. A timer would also let a frame be painted first (up to 60 ms).
+ */
+export const afterStoreRender = () => Promise.resolve();
 
 export interface DefaultFinalizerOptions {
   sessionId: string;
@@ -99,11 +103,11 @@ export function createDefaultFinalizer({ sessionId, getStage }: DefaultFinalizer
     const operationId = newOperationId();
     // The claim goes out first and the picture is drawn while it travels; it
     // is used only once the claim is granted, and a refusal ends the attempt
-    // as before. The page renders first, so a text draft just settled is on
-    // the stage.
+    // as before. The page renders the settled document first, so a text
+    // draft just committed is on the stage.
     const claim = timedAsync("quick-markup:begin", () => command("begin_finalize", { sessionId, operationId, kind }));
     claim.catch(() => undefined);
-    await yieldToPage();
+    await afterStoreRender();
     let drawn: { png: Uint8Array } | { failure: unknown };
     try {
       drawn = { png: timed("quick-markup:render", () => render(kind, stage, document)) };
