@@ -1,13 +1,14 @@
 #include <png.h>
 
 #include "image/png.h"
+#include "image/png_fast_decode.h"
 
 namespace qv::image {
 namespace {
 constexpr uint64_t kMaxDecodedPixels = uint64_t(1) << 28;
 }
 
-Result<RgbaImage> decode_png(std::span<const uint8_t> bytes) {
+Result<RgbaImage> decode_png_libpng(std::span<const uint8_t> bytes) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
@@ -28,6 +29,11 @@ Result<RgbaImage> decode_png(std::span<const uint8_t> bytes) {
     return Err{std::move(error)};
   }
   return image;
+}
+
+Result<RgbaImage> decode_png(std::span<const uint8_t> bytes) {
+  if (auto fast = decode_png_fast(bytes)) return std::move(*fast);
+  return decode_png_libpng(bytes);
 }
 
 }  // namespace qv::image
