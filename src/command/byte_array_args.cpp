@@ -122,7 +122,6 @@ Result<StreamedBytes> take_byte_array(shell::Request& request, std::string_view 
     auto taken = shell::take_byte_arg(request, key);
     if (!taken.ok()) return Err{taken.error()};
     out.bytes = std::move(*taken);
-    if (auto restored = shell::restore_byte_args(request); !restored.ok()) return Err{restored.error()};
     return out;
   }
   if (!request.args_text || request.raw) return out;

@@ -150,6 +150,20 @@ Result<SaveArgs> from_text(const std::string& text) {
   return out;
 }
 
+// The byte array of the tree, element by element.
+Status tree_data(const command::Args& args, SaveArgs& out) {
+  auto data = args.get<Json>(kData);
+  if (!data.ok()) return Err{data.error()};
+  if (!data->is_array()) return Err{command::invalid_args(kCommand, kData, command::invalid_type(*data, "a sequence"))};
+  out.data.reserve(std::min(data->size(), kReserveBytes));
+  for (const auto& item : *data) {
+    auto b = command::read_json<uint8_t>(item);
+    if (!b.ok()) return Err{command::invalid_args(kCommand, kData, b.error())};
+    count_byte(out, *b);
+  }
+  return {};
+}
+
 Result<SaveArgs> from_tree(const shell::Request& request, std::optional<std::vector<uint8_t>> sent_apart) {
   command::Args args(request);
   SaveArgs out;
@@ -159,19 +173,8 @@ Result<SaveArgs> from_tree(const shell::Request& request, std::optional<std::vec
   if (sent_apart) {
     out.data_size = sent_apart->size();
     out.data = std::move(*sent_apart);
-    auto no_replace = args.optional<bool>(kNoReplace);
-    if (!no_replace.ok()) return Err{no_replace.error()};
-    out.no_replace = no_replace->value_or(false);
-    return out;
-  }
-  auto data = args.get<Json>(kData);
-  if (!data.ok()) return Err{data.error()};
-  if (!data->is_array()) return Err{command::invalid_args(kCommand, kData, command::invalid_type(*data, "a sequence"))};
-  out.data.reserve(std::min(data->size(), kReserveBytes));
-  for (const auto& item : *data) {
-    auto b = command::read_json<uint8_t>(item);
-    if (!b.ok()) return Err{command::invalid_args(kCommand, kData, b.error())};
-    count_byte(out, *b);
+  } else if (auto data = tree_data(args, out); !data.ok()) {
+    return Err{data.error()};
   }
   auto no_replace = args.optional<bool>(kNoReplace);
   if (!no_replace.ok()) return Err{no_replace.error()};
@@ -185,7 +188,6 @@ Result<SaveArgs> read_save_args(shell::Request& request) {
   if (request.byte_args) {
     auto data = shell::take_byte_arg(request, kData);
     if (!data.ok()) return Err{data.error()};
-    if (auto restored = shell::restore_byte_args(request); !restored.ok()) return Err{restored.error()};
     return from_tree(request, std::move(*data));
   }
   if (request.args_text && !request.raw) return from_text(*request.args_text);

@@ -88,13 +88,16 @@ Result<std::optional<std::vector<uint8_t>>> take_byte_arg(Request& request, std:
   std::optional<std::vector<uint8_t>> out;
   if (!request.byte_args) return out;
   if (auto decoded = decode_deferred(request, limits); !decoded.ok()) return Err{decoded.error()};
-  if (!request.args.is_object()) return out;
-  auto it = request.args.find(key);
-  if (it == request.args.end()) return out;
-  if (auto* array = marked_array(*request.byte_args, *it)) {
-    out = std::move(*array);
-    request.args.erase(it);
+  if (request.args.is_object()) {
+    auto it = request.args.find(key);
+    if (it != request.args.end()) {
+      if (auto* array = marked_array(*request.byte_args, *it)) {
+        out = std::move(*array);
+        request.args.erase(it);
+      }
+    }
   }
+  if (auto restored = restore_byte_args(request, limits); !restored.ok()) return Err{restored.error()};
   return out;
 }
 

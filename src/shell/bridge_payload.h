@@ -49,8 +49,8 @@ Status restore_byte_args(Request& request, const BridgeLimits& limits = {});
 
 // The array the page sent apart as the top-level argument `key`, taken out
 // of the request (decoding argument text left for the task first); nothing
-// when that argument is not such an array. The other arrays stay for
-// restore_byte_args.
+// when that argument is not such an array. Any other arrays sent apart go back
+// into the tree as restore_byte_args puts them.
 Result<std::optional<std::vector<uint8_t>>> take_byte_arg(Request& request, std::string_view key,
                                                           const BridgeLimits& limits = {});
 

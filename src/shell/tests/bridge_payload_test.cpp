@@ -93,10 +93,13 @@ TEST(BridgePayload, ByteArraysSentApartGoBackInPlace) {
     ASSERT_TRUE(png.ok());
     EXPECT_EQ(**png, (std::vector<uint8_t>{7, 8, 9}));
     EXPECT_FALSE(taken.args.contains("png"));
-    EXPECT_FALSE(take_byte_arg(taken, "text")->has_value());
-    EXPECT_FALSE(take_byte_arg(taken, "absent")->has_value());
-    ASSERT_TRUE(restore_byte_args(taken).ok());
     EXPECT_EQ(taken.args["deep"], expected["deep"]);
+    EXPECT_FALSE(taken.byte_args);
+    for (const char* key : {"text", "absent"}) {
+      auto other = with_apart(args, {{0, 255}, {7, 8, 9}}, deferred);
+      EXPECT_FALSE(take_byte_arg(other, key)->has_value()) << key;
+      EXPECT_EQ(other.args["png"], expected["png"]) << key;
+    }
   }
   Request plain;
   plain.args = Json::parse(R"({"png":"bytes:k:0"})");

@@ -50,7 +50,7 @@ type QuickMarkupModule = typeof import("../quick-markup/QuickMarkupApp");
 let quickMarkupModule: QuickMarkupModule | null = null;
 const loadQuickMarkup = () =>
   import("../quick-markup/QuickMarkupApp").then((m) => {
-    if (!quickMarkupModule) m.prepareQuickMarkup();
+    m.prepareQuickMarkup();
     quickMarkupModule = m;
     return m;
   });

@@ -7,7 +7,7 @@ import { AnnotationLayer, DrawingPreviewLayer, TextEditOverlay, TextInputOverlay
 import { useSourcePicture } from "../annotation-kit/shapes/useSourcePicture";
 import type { StagePointerEvent, Viewport } from "../editor/canvas/canvasSlots";
 import { useAnnotationDocument, useAnnotationDocumentStore } from "../editor/document/AnnotationDocumentProvider";
-import { InertLayer } from "./InertLayer";
+import { LeanLayer } from "./LeanLayer";
 import { QuickMarkupCropFrame } from "./QuickMarkupCropFrame";
 import { fitQuickMarkupLayout, sameLayout, type QuickMarkupLayout } from "./model/layout";
 
@@ -140,25 +140,25 @@ export function QuickMarkupCanvas({ interactionDisabled, onLayout, onStage }: Qu
           onClick={onClick}
           onTap={onClick}
         >
-          <InertLayer listening={false}>
+          <LeanLayer listening={false}>
             {picture && <KonvaImage image={picture} x={0} y={0} width={W} height={H} />}
             {dims.map((r, i) => (
               <Rect key={i} {...r} fill={DIM} listening={false} />
             ))}
-          </InertLayer>
-          <InertLayer>
+          </LeanLayer>
+          <LeanLayer>
             <AnnotationLayer viewport={viewport} clipRect={crop} />
-          </InertLayer>
+          </LeanLayer>
           {preview && (
-            <InertLayer listening={false}>
+            <LeanLayer listening={false}>
               <Group clipX={crop.x} clipY={crop.y} clipWidth={crop.width} clipHeight={crop.height}>
                 <DrawingPreviewLayer />
               </Group>
-            </InertLayer>
+            </LeanLayer>
           )}
-          <InertLayer>
+          <LeanLayer>
             <QuickMarkupCropFrame scale={scale} interactionDisabled={interactionDisabled} />
-          </InertLayer>
+          </LeanLayer>
         </Stage>
         {drawing.textInputPos && !interactionDisabled && (
           <TextInputOverlay

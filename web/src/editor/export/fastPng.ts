@@ -47,8 +47,6 @@ function encodeRgba(rgba: Uint8Array, width: number, height: number): Uint8Array
   });
 }
 
-export const fastPngReady = () => ready;
-
 /** The canvas's pixels as a PNG, or null while the encoder is not ready. */
 export function encodeCanvasFastPng(canvas: HTMLCanvasElement): Uint8Array | null {
   if (!ready) return null;

@@ -218,7 +218,7 @@ const PNG_DATA_URL = /^data:image\/png;base64,[A-Za-z0-9+/]+={0,2}$/;
 
 type AnnotatedImageArgs = { stage: Konva.Stage; document: ExportDocument; cropRect?: Rect | null; pixelRatio?: number };
 
-/** The crop within the source bounds and the pixel ratio, checked. */
+/** The crop within the source bounds and the pixel ratio, checked with the stage's effects. */
 function annotatedRegion(args: AnnotatedImageArgs): { cropRect: Rect; pixelRatio: number } {
   const { document } = args;
   const source = { x: 0, y: 0, width: document.source.width, height: document.source.height };
@@ -232,13 +232,13 @@ function annotatedRegion(args: AnnotatedImageArgs): { cropRect: Rect; pixelRatio
   if (!(right > x && bottom > y)) throw new Error("Crop does not intersect source bounds");
   const pixelRatio = args.pixelRatio ?? 1;
   if (!(Number.isFinite(pixelRatio) && pixelRatio > 0)) throw new Error("Pixel ratio must be positive");
+  assertDestructiveEffectsReady(args.stage, document);
   return { cropRect: { x, y, width: right - x, height: bottom - y }, pixelRatio };
 }
 
 /** A PNG of the annotated source image, clipped to the crop within it. */
 export function renderAnnotatedImage(args: AnnotatedImageArgs): string {
   const region = annotatedRegion(args);
-  assertDestructiveEffectsReady(args.stage, args.document);
   const url = renderStageToDataUrl(args.stage, { format: "png", ...region });
   if (!PNG_DATA_URL.test(url)) throw new Error("Stage returned an invalid PNG data URL");
   return url;
@@ -250,6 +250,5 @@ export function renderAnnotatedImage(args: AnnotatedImageArgs): string {
  */
 export function renderAnnotatedPng(args: AnnotatedImageArgs): Uint8Array {
   const region = annotatedRegion(args);
-  assertDestructiveEffectsReady(args.stage, args.document);
   return withExportStage(args.stage, { format: "png", ...region }, (r) => stagePngBytes(args.stage, r, region.pixelRatio));
 }

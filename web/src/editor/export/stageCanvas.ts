@@ -99,23 +99,23 @@ export interface StageImageOptions extends StageRegion {
   pixelRatio?: number;
 }
 
-/** A data URL of the stage, as Konva's toDataURL gives it, drawn on CPU canvases. */
-export function stageDataUrl(stage: Konva.Stage, options: StageImageOptions): string {
-  const { mimeType, quality, pixelRatio, ...region } = options;
-  const canvas = timed("export:render", () => drawStage(stage, region, pixelRatio ?? 1));
+/** The stage drawn over the region and encoded; the canvas is let go afterwards. */
+function encodeStage<T>(stage: Konva.Stage, region: StageRegion, pixelRatio: number, encode: (canvas: SceneCanvas) => T): T {
+  const canvas = timed("export:render", () => drawStage(stage, region, pixelRatio));
   try {
-    return timed("export:encode", () => canvas.toDataURL(mimeType, quality ?? null));
+    return timed("export:encode", () => encode(canvas));
   } finally {
     releaseCanvas(canvas);
   }
 }
 
+/** A data URL of the stage, as Konva's toDataURL gives it, drawn on CPU canvases. */
+export function stageDataUrl(stage: Konva.Stage, options: StageImageOptions): string {
+  const { mimeType, quality, pixelRatio, ...region } = options;
+  return encodeStage(stage, region, pixelRatio ?? 1, (canvas) => canvas.toDataURL(mimeType, quality ?? null));
+}
+
 /** The stage's region as PNG bytes: the fast encoder when ready, else the web view's. */
 export function stagePngBytes(stage: Konva.Stage, region: StageRegion, pixelRatio: number): Uint8Array {
-  const canvas = timed("export:render", () => drawStage(stage, region, pixelRatio));
-  try {
-    return timed("export:encode", () => encodeCanvasFastPng(canvas._canvas) ?? dataUrlToBytes(canvas.toDataURL("image/png", null)));
-  } finally {
-    releaseCanvas(canvas);
-  }
+  return encodeStage(stage, region, pixelRatio, (canvas) => encodeCanvasFastPng(canvas._canvas) ?? dataUrlToBytes(canvas.toDataURL("image/png", null)));
 }

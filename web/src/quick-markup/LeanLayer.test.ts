@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import Konva from "konva";
-import { InertKonvaLayer } from "./InertLayer";
+import { LeanKonvaLayer } from "./LeanLayer";
 
 // Konva's build for the browser: its Node build wants the native canvas package.
 vi.mock("konva", async () => ({ default: (await vi.importActual<{ default: typeof Konva }>("konva/lib/index.js")).default }));
@@ -48,7 +48,7 @@ const clears = (canvas: { _canvas: HTMLCanvasElement }) => used(canvas).filter((
 function drawnLayer(listening: boolean) {
   const container = document.createElement("div");
   const stage = new Konva.Stage({ container, width: 400, height: 300 });
-  const layer = new InertKonvaLayer({ listening });
+  const layer = new LeanKonvaLayer({ listening });
   layer.add(new Konva.Rect({ width: 50, height: 40, fill: "red" }));
   stage.add(layer);
   nextFrame();
@@ -56,7 +56,7 @@ function drawnLayer(listening: boolean) {
   return { stage, layer, scene: () => used(layer.getCanvas()), hit: () => used(layer.getHitCanvas()) };
 }
 
-describe("InertKonvaLayer", () => {
+describe("LeanKonvaLayer", () => {
   it("leaves the hit canvas untouched while it does not listen, and draws it once it does", () => {
     const { layer, scene, hit } = drawnLayer(false);
     expect(scene()).toContain("clearRect");
@@ -75,7 +75,7 @@ describe("InertKonvaLayer", () => {
   it("draws a freshly sized canvas in the frame, without clearing it", () => {
     const container = document.createElement("div");
     const stage = new Konva.Stage({ container, width: 400, height: 300 });
-    const layer = new InertKonvaLayer();
+    const layer = new LeanKonvaLayer();
     stage.add(layer);
     layer.add(new Konva.Rect({ width: 50, height: 40, fill: "red" }));
     layer.draw();
@@ -103,7 +103,7 @@ describe("InertKonvaLayer", () => {
   it("does not draw a layer removed before its frame", () => {
     const container = document.createElement("div");
     const stage = new Konva.Stage({ container, width: 400, height: 300 });
-    const layer = new InertKonvaLayer();
+    const layer = new LeanKonvaLayer();
     layer.add(new Konva.Rect({ width: 50, height: 40, fill: "red" }));
     stage.add(layer);
     layer.remove();

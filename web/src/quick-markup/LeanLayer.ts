@@ -14,7 +14,7 @@ import type { HitCanvas, SceneCanvas } from "konva/lib/Canvas";
 import type { Node } from "konva/lib/Node";
 import { Layer } from "react-konva";
 
-export class InertKonvaLayer extends Konva.Layer {
+export class LeanKonvaLayer extends Konva.Layer {
   private sceneFresh = true;
   private hitFresh = true;
 
@@ -68,8 +68,8 @@ export class InertKonvaLayer extends Konva.Layer {
 }
 
 // The renderer makes a node of the Konva class named by the element type.
-const TYPE = "QuickMarkupInertLayer";
-(Konva as unknown as Record<string, unknown>)[TYPE] = InertKonvaLayer;
+const TYPE = "QuickMarkupLeanLayer";
+(Konva as unknown as Record<string, unknown>)[TYPE] = LeanKonvaLayer;
 
 /** A `Layer` that leaves untouched what no one will look at. */
-export const InertLayer = TYPE as unknown as typeof Layer;
+export const LeanLayer = TYPE as unknown as typeof Layer;
