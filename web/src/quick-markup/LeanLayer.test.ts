@@ -1,49 +1,15 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import Konva from "konva";
+import { useRecordingKonva } from "../test/recordingKonva";
+import { holdLayerDraws } from "./layerDrawHold";
 import { LeanKonvaLayer } from "./LeanLayer";
 
 // Konva's build for the browser: its Node build wants the native canvas package.
 vi.mock("konva", async () => ({ default: (await vi.importActual<{ default: typeof Konva }>("konva/lib/index.js")).default }));
 
-// jsdom has no 2D context: each canvas gets one that records what is done to it.
-const calls = new Map<HTMLCanvasElement, string[]>();
-function recordingContext(canvas: HTMLCanvasElement): CanvasRenderingContext2D {
-  const log: string[] = [];
-  calls.set(canvas, log);
-  const target: Record<string | symbol, unknown> = {};
-  return new Proxy(target, {
-    get: (t, key) => (key in t ? t[key] : () => (log.push(String(key)), key === "measureText" ? { width: 0 } : undefined)),
-    set: (t, key, value) => ((t[key] = value), true),
-  }) as unknown as CanvasRenderingContext2D;
-}
-
-beforeEach(() => {
-  vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockImplementation(function (this: HTMLCanvasElement) {
-    return recordingContext(this);
-  } as never);
-});
-afterEach(() => {
-  Konva.stages.slice().forEach((s) => s.destroy());
-  calls.clear();
-  vi.restoreAllMocks();
-});
-
-// Frames run when the test says so.
-let frames: Array<() => void> = [];
-const nextFrame = () => {
-  const due = frames;
-  frames = [];
-  due.forEach((f) => f());
-};
-beforeEach(() => {
-  frames = [];
-  vi.spyOn(Konva.Util, "requestAnimFrame").mockImplementation((f: Function) => {
-    frames.push(f as () => void);
-  });
-});
-
-const used = (canvas: { _canvas: HTMLCanvasElement }) => (calls.get(canvas._canvas) ?? []).filter((c) => c !== "scale");
+const { used, nextFrame, settle, pendingFrames } = useRecordingKonva();
 const clears = (canvas: { _canvas: HTMLCanvasElement }) => used(canvas).filter((c) => c === "clearRect").length;
+const fills = (canvas: { _canvas: HTMLCanvasElement }) => used(canvas).filter((c) => c === "fill").length;
 
 function drawnLayer(listening: boolean) {
   const container = document.createElement("div");
@@ -80,11 +46,7 @@ describe("LeanKonvaLayer", () => {
     layer.add(new Konva.Rect({ width: 50, height: 40, fill: "red" }));
     layer.draw();
     expect(used(layer.getCanvas())).toEqual([]);
-    const settle = () => {
-      while (frames.length) nextFrame();
-    };
     // Every draw fills the rectangle once; all but the first onto an empty canvas clear it.
-    const fills = (canvas: { _canvas: HTMLCanvasElement }) => used(canvas).filter((c) => c === "fill").length;
     settle();
     expect(fills(layer.getCanvas())).toBeGreaterThan(0);
     expect(clears(layer.getCanvas())).toBe(fills(layer.getCanvas()) - 1);
@@ -109,5 +71,29 @@ describe("LeanKonvaLayer", () => {
     layer.remove();
     nextFrame();
     expect(used(layer.getCanvas())).toEqual([]);
+  });
+
+  it("holds redraws until the last hold is released, and skips a layer removed meanwhile", () => {
+    const { stage, layer } = drawnLayer(true);
+    const other = new LeanKonvaLayer();
+    other.add(new Konva.Rect({ width: 5, height: 5, fill: "blue" }));
+    stage.add(other);
+    settle();
+    const before = [fills(layer.getCanvas()), fills(other.getCanvas())];
+    const first = holdLayerDraws();
+    const second = holdLayerDraws();
+    layer.batchDraw();
+    other.batchDraw();
+    other.remove();
+    expect(pendingFrames()).toBe(0);
+    first();
+    first();
+    expect(pendingFrames()).toBe(0);
+    second();
+    settle();
+    expect([fills(layer.getCanvas()), fills(other.getCanvas())]).toEqual([before[0] + 1, before[1]]);
+    // Released, a redraw is asked for the frame again.
+    layer.batchDraw();
+    expect(pendingFrames()).toBe(1);
   });
 });

@@ -8,11 +8,13 @@
 //   sizing a canvas empties it already;
 // - the first draw asked for onto such a canvas waits for the next frame, so
 //   the nodes still being added in the same task are drawn in one pass
-//   instead of a draw now and a clearing redraw in the frame.
+//   instead of a draw now and a clearing redraw in the frame;
+// - while a copy or save renders its picture, redraws wait (layerDrawHold).
 import Konva from "konva";
 import type { HitCanvas, SceneCanvas } from "konva/lib/Canvas";
 import type { Node } from "konva/lib/Node";
 import { Layer } from "react-konva";
+import { deferredWhileHeld } from "./layerDrawHold";
 
 export class LeanKonvaLayer extends Konva.Layer {
   private sceneFresh = true;
@@ -31,7 +33,7 @@ export class LeanKonvaLayer extends Konva.Layer {
 
   // Konva's own, but its frame draws for certain: the draw above only asks for one.
   batchDraw(): this {
-    if (this._waitingForDraw) return this;
+    if (this._waitingForDraw || deferredWhileHeld(this)) return this;
     this._waitingForDraw = true;
     Konva.Util.requestAnimFrame(() => {
       if (this.getStage()) super.draw();

@@ -17,7 +17,8 @@ vi.mock("../annotation-kit", () => ({
 }));
 
 import { QuickMarkupApp } from "./QuickMarkupApp";
-import { QuickMarkupFinalizeError, type QuickMarkupFinalizer } from "./finalizer";
+import { QuickMarkupFinalizeError, type FinalizeOptions, type QuickMarkupFinalizer } from "./finalizer";
+import { deferredWhileHeld } from "./layerDrawHold";
 
 const session = { sessionId: "s1", png: [1, 2], sourceBounds: { width: 40, height: 30 }, crop: null, activeWindowLabel: "region-overlay-0" };
 
@@ -32,6 +33,8 @@ function controller(over: Partial<QuickMarkupFinalizer> = {}) {
 }
 
 const key = (k: string, mods: Record<string, boolean> = {}) => act(() => void fireEvent.keyDown(window, { key: k, ...mods }));
+// Whether the canvas's redraws are being held back now.
+const held = () => deferredWhileHeld({ batchDraw: () => undefined, getStage: () => null });
 const flush = () => act(async () => void (await new Promise((r) => setTimeout(r, 0))));
 
 beforeEach(() => {
@@ -52,6 +55,10 @@ describe("QuickMarkupApp", () => {
     expect(c.save).not.toHaveBeenCalled();
     expect(screen.getByTestId("quick-markup-status")).toHaveTextContent("Copying…");
     expect(screen.getByTestId("quick-markup-copy")).toBeDisabled();
+    // The canvas redraws for the disabled state once the picture is rendered.
+    expect(held()).toBe(true);
+    act(() => (c.copy.mock.calls[0] as unknown as [unknown, FinalizeOptions])[1].onRendered?.());
+    expect(held()).toBe(false);
   });
 
   it("gives the buttons back after a failure the session can recover from", async () => {
@@ -62,6 +69,7 @@ describe("QuickMarkupApp", () => {
     await flush();
     expect(screen.getByTestId("quick-markup-status")).toHaveTextContent("Quick Markup copy failed");
     expect(screen.getByTestId("quick-markup-copy")).toBeEnabled();
+    expect(held()).toBe(false);
   });
 
   it("after a locked failure leaves only Cancel and Escape, which end the session", async () => {

@@ -10,6 +10,7 @@ import { timed } from "../lib/timing";
 import "./quickMarkup.css";
 import { QuickMarkupActionBar, type ActiveOperation } from "./QuickMarkupActionBar";
 import { QuickMarkupCanvas } from "./QuickMarkupCanvas";
+import { holdLayerDraws } from "./layerDrawHold";
 import { QuickMarkupToolRail } from "./QuickMarkupToolRail";
 import { QuickMarkupToolSettings } from "./QuickMarkupToolSettings";
 import { createAnnotationDocumentOwner, type QuickMarkupDocumentOwner, type QuickMarkupSessionView } from "./document/documentOwner";
@@ -115,20 +116,25 @@ function Editor({ session, owner, controller }: { session: QuickMarkupSessionVie
 
   const copy = () => {
     if (!ready() || !finalizer.copy) return;
+    // Held before the disabled state renders: the canvas shows it once the picture is drawn.
+    const release = holdLayerDraws();
     begin("copy");
     const copying = t("toolbar:markupProgress.copying");
     setStatus(copying);
     Promise.resolve()
-      .then(() => finalizer.copy!(owner.prepareForFinalize(), { onProgress: () => setStatus(`${copying} 15s`) }))
-      .catch(failed);
+      .then(() => finalizer.copy!(owner.prepareForFinalize(), { onRendered: release, onProgress: () => setStatus(`${copying} 15s`) }))
+      .catch(failed)
+      .finally(release);
   };
   const save = () => {
     if (!ready() || !finalizer.save) return;
+    const release = holdLayerDraws();
     begin("save");
     setStatus(t("toolbar:markupProgress.saving"));
     Promise.resolve()
-      .then(() => finalizer.save!(owner.prepareForFinalize()))
-      .catch(failed);
+      .then(() => finalizer.save!(owner.prepareForFinalize(), { onRendered: release }))
+      .catch(failed)
+      .finally(release);
   };
   const cancel = () => {
     if (activeRef.current !== null || !complete || !finalizer.cancel) return;

@@ -1,6 +1,6 @@
 // The frozen image fitted into the window with everything outside the crop
 // dimmed, the annotations, the shape being drawn and the crop frame.
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { memo, useEffect, useLayoutEffect, useRef, useState } from "react";
 import type Konva from "konva";
 import { Group, Image as KonvaImage, Rect, Stage } from "react-konva";
 import { AnnotationLayer, DrawingPreviewLayer, TextEditOverlay, TextInputOverlay, useDrawingInteraction } from "../annotation-kit";
@@ -44,7 +44,11 @@ function useViewport(ref: React.RefObject<HTMLDivElement>) {
   return size;
 }
 
-export function QuickMarkupCanvas({ interactionDisabled, onLayout, onStage }: QuickMarkupCanvasProps) {
+// The editor's own state (status, bar sizes, the stage handed up) re-renders
+// the app; the canvas changes only with its props and the document. Every
+// render gives some shapes new function attributes, and each such change
+// redraws a layer and repaints the whole canvas.
+export const QuickMarkupCanvas = memo(function QuickMarkupCanvas({ interactionDisabled, onLayout, onStage }: QuickMarkupCanvasProps) {
   const store = useAnnotationDocumentStore();
   const area = useRef<HTMLDivElement>(null);
   const stageRef = useRef<Konva.Stage>(null);
@@ -173,4 +177,4 @@ export function QuickMarkupCanvas({ interactionDisabled, onLayout, onStage }: Qu
       </div>
     </div>
   );
-}
+});

@@ -97,8 +97,8 @@ describe("finalizer", () => {
       order.push("render");
       return new Uint8Array([1]);
     });
-    await finalizer().copy!(doc);
-    expect(order).toEqual(["begin_finalize", "render", "install_finalized_png", "complete_quick_markup_copy"]);
+    await finalizer().copy!(doc, { onRendered: () => order.push("rendered") });
+    expect(order).toEqual(["begin_finalize", "render", "install_finalized_png", "rendered", "complete_quick_markup_copy"]);
 
     // A render that fails after a refused claim reports the refusal and recovers nothing.
     invoke.mockReset();

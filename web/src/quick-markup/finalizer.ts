@@ -28,14 +28,19 @@ export class QuickMarkupFinalizeError extends Error {
 
 export type FinalizeKind = "copy" | "save";
 
-export interface CopyOptions {
+export interface FinalizeOptions {
+  /** Called once the picture is rendered and installed: the page has nothing left to draw for it. */
+  onRendered?: () => void;
+}
+
+export interface CopyOptions extends FinalizeOptions {
   onProgress?: (payload: { operationId: string; phase: string; elapsedMs: number }) => void;
 }
 
 export interface QuickMarkupFinalizer {
   readonly canFinalize: boolean;
   copy?: (document: FinalizeDocument, options?: CopyOptions) => Promise<unknown>;
-  save?: (document: FinalizeDocument) => Promise<unknown>;
+  save?: (document: FinalizeDocument, options?: FinalizeOptions) => Promise<unknown>;
   cancel?: () => Promise<unknown>;
 }
 
@@ -97,7 +102,7 @@ export function createDefaultFinalizer({ sessionId, getStage }: DefaultFinalizer
     return kind === "copy" ? renderAnnotatedPng(args) : dataUrlToBytes(renderAnnotatedImage(args));
   };
 
-  const prepare = async (kind: FinalizeKind, document: FinalizeDocument) => {
+  const prepare = async (kind: FinalizeKind, document: FinalizeDocument, options: FinalizeOptions) => {
     const stage = getStage();
     if (!stage) throw new Error(failureText(kind));
     const operationId = newOperationId();
@@ -120,6 +125,7 @@ export function createDefaultFinalizer({ sessionId, getStage }: DefaultFinalizer
       const png = drawn.png;
       // The bridge carries a byte array as the array of numbers the command reads.
       await timedAsync("quick-markup:install", () => command("install_finalized_png", { sessionId, operationId, png }));
+      options.onRendered?.();
       return { operationId, png };
     } catch (e) {
       await recover(operationId);
@@ -129,7 +135,7 @@ export function createDefaultFinalizer({ sessionId, getStage }: DefaultFinalizer
 
   const copy = async (document: FinalizeDocument, options: CopyOptions = {}) => {
     try {
-      const { operationId } = await prepare("copy", document);
+      const { operationId } = await prepare("copy", document, options);
       let unlisten: (() => void) | null = null;
       if (options.onProgress) {
         const onProgress = options.onProgress;
@@ -151,9 +157,9 @@ export function createDefaultFinalizer({ sessionId, getStage }: DefaultFinalizer
     }
   };
 
-  const save = async (document: FinalizeDocument) => {
+  const save = async (document: FinalizeDocument, options: FinalizeOptions = {}) => {
     try {
-      const { operationId, png } = await prepare("save", document);
+      const { operationId, png } = await prepare("save", document, options);
       const settings = useSettingsStore.getState();
       const exportState = useExportStore.getState();
       try {

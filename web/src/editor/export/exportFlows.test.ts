@@ -25,6 +25,7 @@ function fakeStage() {
     position: (p?: { x: number; y: number }) => (p ? void (position = p) : position),
     scale: (s?: { x: number; y: number }) => (s ? void (scale = s) : scale),
     find: () => [],
+    getLayers: () => [],
     draw: () => undefined,
     batchDraw: () => undefined,
     width: () => 800,

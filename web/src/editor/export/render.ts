@@ -109,6 +109,7 @@ function withExportStage<T>(stage: Konva.Stage, options: RenderOptions, produce:
   // none is redrawn for the changes (a frame of redrawn layers for nothing).
   const autoDraw = KonvaGlobal.autoDrawEnabled;
   KonvaGlobal.autoDrawEnabled = false;
+  const unmute = muteLayerRedraws(stage);
   try {
     const position = stage.position();
     const scale = stage.scale();
@@ -140,14 +141,34 @@ function withExportStage<T>(stage: Konva.Stage, options: RenderOptions, produce:
     attempt(() => stage.position(position));
     attempt(() => stage.scale(scale));
     attempt(() => restoreExportUiNodes(stage, saved));
+    unmute();
     // Something that could not be put back shows as the stage now is.
     if (restoreFailure) attempt(() => stage.batchDraw());
     if (failure) throw failure;
     if (restoreFailure) throw restoreFailure;
     return result as T;
   } finally {
+    unmute();
     KonvaGlobal.autoDrawEnabled = autoDraw;
   }
+}
+
+// A transformer follows its nodes when the stage moves and asks its layer for
+// a redraw itself, whatever the automatic drawing: the stage is back before
+// the task ends, and a redrawn layer would repaint the whole canvas for
+// nothing.
+function muteLayerRedraws(stage: Konva.Stage): () => void {
+  const layers = stage.getLayers().map((layer) => ({ layer, own: Object.prototype.hasOwnProperty.call(layer, "batchDraw") ? layer.batchDraw : null }));
+  for (const { layer } of layers) layer.batchDraw = () => layer;
+  let done = false;
+  return () => {
+    if (done) return;
+    done = true;
+    for (const { layer, own } of layers) {
+      if (own) layer.batchDraw = own;
+      else delete (layer as Partial<Konva.Layer>).batchDraw;
+    }
+  };
 }
 
 export function renderStageToDataUrl(stage: Konva.Stage, options: RenderOptions): string {
