@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "clipboard/png_check.h"
+#include "image/png_fast_decode.h"
 
 namespace qv::clipboard {
 namespace {
@@ -76,6 +77,10 @@ bool decode_rows(std::span<const uint8_t> bytes, const PngHeaderFacts& facts, st
 std::optional<image::RgbaImage> decode_payload_png(std::span<const uint8_t> bytes) {
   auto facts = check_png_payload(bytes);
   if (!facts) return std::nullopt;
+  // A plain truecolour file (every copy from the editor) skips libpng: a 4K
+  // screen decoded in about half the time keeps the copy a poll shorter.
+  if (auto fast = image::decode_png_fast(bytes); fast && fast->width == facts->width && fast->height == facts->height)
+    return std::move(*fast);
   std::vector<uint8_t> decoded;
   int channels = 0;
   if (!decode_rows(bytes, *facts, decoded, channels)) return std::nullopt;

@@ -90,6 +90,7 @@ TEST(PayloadDecode, EveryColourFormBecomesRgba8) {
       {"palette", 3, 1, {1, 0}, {255, 0, 0, 255, 0, 0, 0, 255}},
       {"truecolour gets alpha", 2, 8, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 255, 4, 5, 6, 255}},
       {"16-bit RGBA", 6, 16, {0x0100, 0x0200, 0x0300, 0xFF00, 0, 0, 0, 0}, {1, 2, 3, 255, 0, 0, 0, 0}},
+      {"RGBA", 6, 8, {1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, 8}},
       {"interlaced", 6, 8, {1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, 8}, true},
   };
   for (const auto& c : cases) {
