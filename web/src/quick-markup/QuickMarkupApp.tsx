@@ -6,6 +6,7 @@ import { useStore } from "zustand";
 import { AnnotationDocumentProvider } from "../editor/document/AnnotationDocumentProvider";
 import i18n from "../i18n";
 import { prepareFastPng } from "../editor/export/fastPng";
+import { prepareParallelPng } from "../editor/export/parallelPng";
 import { timed } from "../lib/timing";
 import "./quickMarkup.css";
 import { QuickMarkupActionBar, type ActiveOperation } from "./QuickMarkupActionBar";
@@ -30,9 +31,10 @@ export interface QuickMarkupAppProps {
 
 const t = (key: string, options?: Record<string, unknown>) => i18n.t(key, options);
 
-/** Readies what a copy needs (its encoder) while the selection is still being drawn. */
+/** Readies what a copy needs (its encoders) while the selection is still being drawn. */
 export function prepareQuickMarkup(): void {
   void prepareFastPng();
+  void prepareParallelPng();
 }
 
 function StatusLine({ text }: { text: string }) {

@@ -16,6 +16,7 @@ import { SceneCanvas } from "konva/lib/Canvas";
 import { timed } from "../../lib/timing";
 import { dataUrlToBytes } from "./exportErrors";
 import { encodeCanvasFastPng } from "./fastPng";
+import { encodeCanvasParallelPng } from "./parallelPng";
 
 export interface StageRegion {
   x?: number;
@@ -115,7 +116,15 @@ export function stageDataUrl(stage: Konva.Stage, options: StageImageOptions): st
   return encodeStage(stage, region, pixelRatio ?? 1, (canvas) => canvas.toDataURL(mimeType, quality ?? null));
 }
 
-/** The stage's region as PNG bytes: the fast encoder when ready, else the web view's. */
-export function stagePngBytes(stage: Konva.Stage, region: StageRegion, pixelRatio: number): Uint8Array {
-  return encodeStage(stage, region, pixelRatio, (canvas) => encodeCanvasFastPng(canvas._canvas) ?? dataUrlToBytes(canvas.toDataURL("image/png", null)));
+/**
+ * The stage's region as PNG bytes, encoded for speed: in strips by workers
+ * when they are there, else by the fast encoder when ready, else by the web
+ * view. The stage is drawn and read before this returns.
+ */
+export function stagePngBytes(stage: Konva.Stage, region: StageRegion, pixelRatio: number): Promise<Uint8Array> {
+  return encodeStage(stage, region, pixelRatio, (canvas) => {
+    const parallel = encodeCanvasParallelPng(canvas._canvas);
+    if (parallel) return parallel;
+    return Promise.resolve(encodeCanvasFastPng(canvas._canvas) ?? dataUrlToBytes(canvas.toDataURL("image/png", null)));
+  });
 }
