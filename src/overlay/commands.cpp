@@ -111,7 +111,7 @@ void promote_overlay_to_quick_markup_arm(shell::Request& request) {
   QV_ARG(crop, args.get<capture::PixelRect>("crop"));
   auto view = promote_overlay_to_quick_markup(request.app, *coordinator, request.window_label, session_id, label, crop);
   if (!view.ok()) return request.responder.reject(Json(view.error()));
-  request.responder.resolve_json(capture::session_view_json(*view));
+  request.responder.resolve_json_with_bytes(capture::session_view_reply(std::move(*view)));
 }
 
 }  // namespace qv::overlay

@@ -1,5 +1,6 @@
 #include "shell/byte_arrays.h"
 
+#include <array>
 #include <optional>
 
 namespace qv::shell {
@@ -58,6 +59,33 @@ SplitJson split_byte_arrays(std::string_view json, std::size_t min_length) {
     i = copied - 1;
   }
   out.pieces.back().append(json.substr(copied));
+  return out;
+}
+
+void append_byte_array(std::string& out, const std::vector<uint8_t>& bytes) {
+  static const auto digits = [] {
+    std::array<std::string, 256> t;
+    for (int i = 0; i < 256; ++i) t[i] = std::to_string(i);
+    return t;
+  }();
+  out.push_back('[');
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i) out.push_back(',');
+    out.append(digits[bytes[i]]);
+  }
+  out.push_back(']');
+}
+
+std::string join_byte_arrays(const SplitJson& split) {
+  std::size_t size = 0;
+  for (const auto& p : split.pieces) size += p.size();
+  for (const auto& a : split.arrays) size += a.size() * 4 + 2;
+  std::string out;
+  out.reserve(size);
+  for (std::size_t i = 0; i < split.pieces.size(); ++i) {
+    out.append(split.pieces[i]);
+    if (i < split.arrays.size()) append_byte_array(out, split.arrays[i]);
+  }
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "shell/byte_arrays.h"
 
 namespace qv::shell {
 
@@ -29,6 +30,10 @@ class Responder {
     // an array of numbers) never becomes a tree of millions of values here.
     // Sinks that inspect values see it parsed.
     virtual void json(std::string text) { value(Json::parse(text)); }
+    // A JSON reply whose long byte arrays (an image) come apart from its
+    // text, so that no one writes or parses them as numbers. Sinks that do
+    // not carry bytes see the whole text.
+    virtual void json_with_bytes(SplitJson reply) { json(join_byte_arrays(reply)); }
     virtual void error(const Json& error) = 0;
   };
 
@@ -43,6 +48,9 @@ class Responder {
   }
   void resolve_json(std::string text) const {
     if (auto sink = take()) sink->json(std::move(text));
+  }
+  void resolve_json_with_bytes(SplitJson reply) const {
+    if (auto sink = take()) sink->json_with_bytes(std::move(reply));
   }
   void reject(const Json& error) const {
     if (auto sink = take()) sink->error(error);

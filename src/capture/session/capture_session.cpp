@@ -41,36 +41,23 @@ Json to_json(const ReleaseOutcome& outcome) {
 
 namespace {
 
-void append_byte_array(std::string& out, const std::vector<uint8_t>& bytes) {
-  static const auto digits = [] {
-    std::array<std::string, 256> t;
-    for (int i = 0; i < 256; ++i) t[i] = std::to_string(i);
-    return t;
-  }();
-  out.push_back('[');
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i) out.push_back(',');
-    out.append(digits[bytes[i]]);
-  }
-  out.push_back(']');
-}
-
 std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 }  // namespace
 
-std::string session_view_json(const QuickMarkupSessionView& view) {
-  std::string out;
-  out.reserve(view.png.size() * 4 + 256);
-  out.append(R"({"sessionId":)").append(dump(view.session_id.str()));
-  out.append(R"(,"png":)");
-  append_byte_array(out, view.png);
-  out.append(R"(,"sourceBounds":)").append(dump(to_json(view.source_bounds)));
-  out.append(R"(,"crop":)").append(view.crop ? dump(to_json(*view.crop)) : "null");
-  out.append(R"(,"activeWindowLabel":)")
+shell::SplitJson session_view_reply(QuickMarkupSessionView view) {
+  shell::SplitJson reply;
+  reply.pieces.push_back(R"({"sessionId":)" + dump(view.session_id.str()) + R"(,"png":)");
+  reply.arrays.push_back(std::move(view.png));
+  std::string rest = R"(,"sourceBounds":)" + dump(to_json(view.source_bounds));
+  rest.append(R"(,"crop":)").append(view.crop ? dump(to_json(*view.crop)) : "null");
+  rest.append(R"(,"activeWindowLabel":)")
       .append(view.active_window_label ? dump(Json(*view.active_window_label)) : "null");
-  out.push_back('}');
-  return out;
+  rest.push_back('}');
+  reply.pieces.push_back(std::move(rest));
+  return reply;
 }
+
+std::string session_view_json(QuickMarkupSessionView view) { return shell::join_byte_arrays(session_view_reply(std::move(view))); }
 
 }  // namespace qv::capture

@@ -13,6 +13,7 @@
 #include "base/json.h"
 #include "base/uuid.h"
 #include "capture/session/capture_types.h"
+#include "shell/byte_arrays.h"
 
 namespace qv::capture {
 
@@ -150,8 +151,11 @@ struct QuickMarkupSessionView {
 
 Json to_json(const CaptureLease& lease);
 Json to_json(const ReleaseOutcome& outcome);
-// The view as JSON text, written directly: its PNG goes out as an array of
-// numbers, and a monitor's worth of them would be millions of tree values.
-std::string session_view_json(const QuickMarkupSessionView& view);
+// The view as a reply with its PNG apart from the text: a monitor's worth of
+// bytes written as numbers, and parsed back, cost more than the rest of the
+// promotion's round trip. The page reads the PNG as a byte array.
+shell::SplitJson session_view_reply(QuickMarkupSessionView view);
+// The same as JSON text, the PNG as an array of numbers.
+std::string session_view_json(QuickMarkupSessionView view);
 
 }  // namespace qv::capture

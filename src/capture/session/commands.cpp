@@ -44,7 +44,7 @@ void capture_session_view_arm(shell::Request& request) {
   QV_ARG(caller, args.caller_window());
   auto view = capture_session_view(*coordinator, session_id, caller);
   if (!view.ok()) return request.responder.reject(view.error().to_json());
-  request.responder.resolve_json(session_view_json(*view));
+  request.responder.resolve_json_with_bytes(session_view_reply(std::move(*view)));
 }
 
 void begin_finalize_arm(shell::Request& request) {

@@ -53,6 +53,11 @@ class ReplySink final : public Responder::Sink {
     send(text_as("j", std::move(text)));
   }
 
+  void json_with_bytes(SplitJson reply) override {
+    answered_ = true;
+    send(bytes_as(std::move(reply)));
+  }
+
   void error(const Json& error) override {
     answered_ = true;
     send(text_as("x", dump(error)));

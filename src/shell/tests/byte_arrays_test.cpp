@@ -32,6 +32,8 @@ TEST(SplitByteArrays, TakesOutOnlyLongPlainByteArraysOutsideStrings) {
     auto split = split_byte_arrays(c.json, 3);
     EXPECT_EQ(split.pieces, c.pieces) << c.json;
     EXPECT_EQ(split.arrays, c.arrays) << c.json;
+    // Written back, the text is what it was.
+    EXPECT_EQ(join_byte_arrays(split), c.json);
   }
 }
 
