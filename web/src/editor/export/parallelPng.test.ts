@@ -63,16 +63,18 @@ describe("the PNG deflated by workers", () => {
   it("splits the rows among the workers and gives the picture's pixels back", async () => {
     vi.stubGlobal("navigator", { hardwareConcurrency: 8 });
     const { encodeCanvasParallelPng, prepareParallelPng } = await import("./parallelPng");
-    expect(encodeCanvasParallelPng(canvasOf(10, 300, picture(10, 300)))).toBeNull();
+    const any = { minPixels: 0 };
+    expect(encodeCanvasParallelPng(canvasOf(10, 300, picture(10, 300)), any)).toBeNull();
     expect(await prepareParallelPng()).toBe(true);
     expect(InlineWorker.made).toHaveLength(4);
     for (const [width, height] of [[37, 300], [5, 129]]) {
       const rgba = picture(width, height);
-      const png = await encodeCanvasParallelPng(canvasOf(width, height, rgba));
+      const png = await encodeCanvasParallelPng(canvasOf(width, height, rgba), any);
       expect(pixelsOf(png!, width, height)).toEqual(rgba);
     }
-    // Too few rows to split: the caller's single-threaded encoder writes it.
-    expect(encodeCanvasParallelPng(canvasOf(10, 100, picture(10, 100)))).toBeNull();
+    // Too few rows to split, or too small a picture to gain from it: the caller's single-threaded encoder writes it.
+    expect(encodeCanvasParallelPng(canvasOf(10, 100, picture(10, 100)), any)).toBeNull();
+    expect(encodeCanvasParallelPng(canvasOf(1600, 900, new Uint8Array(0)))).toBeNull();
   });
 
   it("is not used without cores to spare, and gives up its workers after a failure", async () => {
@@ -84,8 +86,8 @@ describe("the PNG deflated by workers", () => {
     const { encodeCanvasParallelPng, prepareParallelPng } = await import("./parallelPng");
     await prepareParallelPng();
     failing = true;
-    await expect(encodeCanvasParallelPng(canvasOf(10, 300, picture(10, 300)))).rejects.toThrow("PNG strip encoding failed");
+    await expect(encodeCanvasParallelPng(canvasOf(10, 300, picture(10, 300)), { minPixels: 0 })).rejects.toThrow("PNG strip encoding failed");
     expect(InlineWorker.made.every((w) => w.terminated)).toBe(true);
-    expect(encodeCanvasParallelPng(canvasOf(10, 300, picture(10, 300)))).toBeNull();
+    expect(encodeCanvasParallelPng(canvasOf(10, 300, picture(10, 300)), { minPixels: 0 })).toBeNull();
   });
 });

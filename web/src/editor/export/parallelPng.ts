@@ -10,6 +10,9 @@ import { assemblePng, type EncodedStrip } from "./pngStrips";
 const MAX_WORKERS = 4;
 // Below this many rows a strip is not worth a message.
 const MIN_STRIP_ROWS = 64;
+// The split pays only for large pictures: a 1600 x 900 crop took the
+// single-threaded encoder about 63 ms and four workers 74-106 ms.
+const MIN_PIXELS = 3_000_000;
 
 type Reply = { id: number; strip: EncodedStrip | null };
 
@@ -81,13 +84,13 @@ function deflate(worker: Worker, rows: Uint8Array, width: number, withRowAbove: 
 
 /**
  * The canvas's pixels as a PNG, deflated in strips; null when the workers
- * are not there or the picture is too small to split. The pixels are read
+ * are not there or the picture is too small to gain from the split. The pixels are read
  * before this returns, so the canvas may be released at once.
  */
-export function encodeCanvasParallelPng(canvas: HTMLCanvasElement): Promise<Uint8Array> | null {
+export function encodeCanvasParallelPng(canvas: HTMLCanvasElement, { minPixels = MIN_PIXELS } = {}): Promise<Uint8Array> | null {
   const { width, height } = canvas;
   const strips = Math.min(pool.length, Math.floor(height / MIN_STRIP_ROWS));
-  if (strips < 2 || width < 1) return null;
+  if (strips < 2 || width < 1 || width * height < minPixels) return null;
   const context = canvas.getContext("2d", { willReadFrequently: true });
   if (!context) return null;
   const workers = pool;
