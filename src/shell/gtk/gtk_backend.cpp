@@ -6,6 +6,7 @@
 
 #include "shell/gtk/gtk_app.h"
 #include "shell/gtk/web_context.h"
+#include "shell/web_process_tunables.h"
 
 namespace qv::shell {
 namespace {
@@ -41,6 +42,10 @@ class GtkBackend final : public Backend {
 
   Result<AppPtr> create(const AppConfig& config, Hooks hooks) override {
     if (!options_.automation) gtk::drop_inspector_server_variables();
+    // Before the first web process starts: it inherits our environment.
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if (auto merged = with_huge_page_tunable(tunables ? tunables : ""))
+      ::setenv("GLIBC_TUNABLES", merged->c_str(), 1);
     if (!gtk_init_check(nullptr, nullptr)) return Err{cannot_open_display()};
     g_set_prgname(config.identifier.c_str());
     g_set_application_name(config.product_name.c_str());
