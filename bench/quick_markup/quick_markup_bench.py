@@ -15,11 +15,13 @@ marks and the core traces:
   select        mouse-up -> the page asks for the promotion
   promote call  the command's round trip (decode, install, closing the other
                 overlays, focus, the reply with the PNG as numbers)
-  paint         reply -> editor painted (document, image decode, canvas)
+  mount         request -> the editor mounted out of sight while the call
+                travels (React render and commit, the annotation document,
+                the stage and its layers made)
     document    of which the annotation document is made (bytes copied)
-    mount       reply -> the canvas mounted (React render and commit, the
-                stage and its layers made)
-    frames      canvas mounted and picture ready -> painted (two frames)
+  paint         reply -> editor painted
+    frames      reply, canvas mounted and picture ready, whichever is last
+                -> painted (two frames)
   render+install Enter -> the copy command starts (annotated PNG rendered,
                 claimed and installed in the session)
     begin call, render, install call   of which the page's spans (the
@@ -145,10 +147,10 @@ def sample(app, w, h):
     return {
         "select": marks["requested"] - marks["up"],
         "promote call": marks["answered"] - marks["requested"],
-        "paint": marks["painted"] - marks["answered"],
+        "mount": marks["mounted"] - marks["requested"],
         "  document": spans.get("document", 0.0),
-        "  mount": marks["mounted"] - marks["answered"],
-        "  frames": marks["painted"] - max(marks["mounted"], marks["shown"]),
+        "paint": marks["painted"] - marks["answered"],
+        "  frames": marks["painted"] - max(marks["answered"], marks["mounted"], marks["shown"]),
         "promotion": marks["painted"] - marks["up"],
         "render+install": copy_start - enter,
         "  begin call": spans.get("begin", 0.0),

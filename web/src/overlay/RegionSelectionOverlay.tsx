@@ -6,6 +6,7 @@ import { flushSync } from "react-dom";
 import { invoke, listen } from "../native";
 import { continuationsEqual, type CaptureContinuation } from "../capture/continuation";
 import type { QuickMarkupSessionView } from "../quick-markup/document/documentOwner";
+import { foreseenSessionView, sameSessionView } from "../quick-markup/document/sessionView";
 import { promotionCrop } from "../quick-markup/model/crop";
 import { overlayClient, windowLabel } from "./overlayClient";
 import { pictureAddress } from "./pictureAddress";
@@ -65,7 +66,7 @@ export function nextPaint(): Promise<void> {
 // thread: the element then paints at once, where a merely loaded one would be
 // decoded by the first paint that draws it. A loaded element keeps its bytes,
 // so the Blob's address is let go once it has been decoded.
-function loadImage(src: string): Promise<HTMLImageElement> {
+function loadImage(src: string): Promise<{ img: HTMLImageElement; bytes: Uint8Array | null }> {
   let address: ReturnType<typeof pictureAddress>;
   try {
     address = pictureAddress(src);
@@ -78,7 +79,7 @@ function loadImage(src: string): Promise<HTMLImageElement> {
   return img.decode().then(
     () => {
       address.release();
-      return img;
+      return { img, bytes: address.bytes ?? null };
     },
     () => {
       address.release();
@@ -115,10 +116,14 @@ export function RegionSelectionOverlay() {
   const [activeHandle, setActiveHandle] = useState<Handle | null>(null);
   const [image, setImage] = useState<string | null>(null);
   const [ready, setReady] = useState(false);
-  const [quickMarkup, setQuickMarkup] = useState<{ view: QuickMarkupSessionView; picture: HTMLImageElement | null } | null>(null);
-  // The frozen image as decoded for this activation; the editor draws it.
+  const [quickMarkup, setQuickMarkup] = useState<QuickMarkupEditor | null>(null);
+  // The frozen image as decoded for this activation, and its PNG; the editor
+  // draws the one and starts from the other.
   const frozen = useRef<HTMLImageElement | null>(null);
+  const frozenPng = useRef<Uint8Array | null>(null);
   const promoting = useRef(false);
+  // Tells one editor build from the next, so a new build is a new editor.
+  const editorBuilds = useRef(0);
 
   // Values the asynchronous steps and document listeners read at their time.
   const generation = useRef(0);
@@ -178,6 +183,7 @@ export function RegionSelectionOverlay() {
     setSelectionBoth(null);
     imageSize.current = null;
     frozen.current = null;
+    frozenPng.current = null;
     dragStart.current = null;
     busy.current = false;
 
@@ -205,10 +211,11 @@ export function RegionSelectionOverlay() {
       if (data) {
         const src = data.startsWith("data:") ? data : `data:image/png;base64,${data}`;
         try {
-          const img = await loadImage(src);
+          const { img, bytes } = await loadImage(src);
           if (stale()) return;
           imageSize.current = { width: Math.max(1, img.naturalWidth), height: Math.max(1, img.naturalHeight) };
           frozen.current = img;
+          frozenPng.current = bytes;
           setImage(src);
           mark("image-decoded");
         } catch {
@@ -325,30 +332,45 @@ export function RegionSelectionOverlay() {
   }, []);
 
   // A markup capture's selection turns this window into its quick-markup editor.
+  // The editor is built out of sight from the view the answer will be while
+  // the core checks and commits the promotion, and shown once the answer is
+  // that view; any other answer starts it anew from the answer.
   const promote = useCallback(async (rect: Rect) => {
     const act = activation.current;
     if (busy.current || promoting.current || !act) return;
     const size = imageSize.current ?? { width: window.innerWidth, height: window.innerHeight };
     const crop = promotionCrop(rect, size, scale.current);
+    const label = windowLabel();
     promoting.current = true;
     busy.current = true;
     mark("promotion-requested");
+    const answer = invoke<QuickMarkupSessionView>("promote_overlay_to_quick_markup", {
+      sessionId: act.continuation.sessionId,
+      windowLabel: label,
+      crop,
+    });
+    const picture = frozen.current;
+    const foreseen =
+      quickMarkupModule && picture && frozenPng.current && imageSize.current
+        ? foreseenSessionView(act.continuation.sessionId, frozenPng.current, imageSize.current, crop, label)
+        : null;
+    const build = ++editorBuilds.current;
+    if (foreseen) setQuickMarkup({ view: foreseen, picture, preparing: true, build });
     try {
-      const [view] = await Promise.all([
-        invoke<QuickMarkupSessionView>("promote_overlay_to_quick_markup", {
-          sessionId: act.continuation.sessionId,
-          windowLabel: windowLabel(),
-          crop,
-        }),
-        loadQuickMarkup().catch(() => null),
-      ]);
+      const [view] = await Promise.all([answer, loadQuickMarkup().catch(() => null)]);
       mark("promotion-answered");
-      setReadyBoth(false);
-      setDragBoth(null);
-      setSelectionBoth(null);
-      setImage(null);
-      setQuickMarkup({ view, picture: frozen.current });
+      // At once, so the editor shows in the frame the web view is about to
+      // paint rather than in the one after.
+      flushSync(() => {
+        setReadyBoth(false);
+        setDragBoth(null);
+        setSelectionBoth(null);
+        setImage(null);
+        if (foreseen && sameSessionView(foreseen, view)) setQuickMarkup({ view: foreseen, picture, preparing: false, build });
+        else setQuickMarkup({ view, picture: frozen.current, preparing: false, build: ++editorBuilds.current });
+      });
     } catch (e) {
+      if (foreseen) setQuickMarkup(null);
       promoting.current = false;
       busy.current = false;
       setModeBoth("confirming");
@@ -463,15 +485,21 @@ export function RegionSelectionOverlay() {
     return () => window.removeEventListener("keydown", onKey);
   }, [commit, deliver]);
 
-  if (quickMarkup) {
-    const Loaded = quickMarkupModule?.QuickMarkupApp;
-    if (Loaded) return <Loaded session={quickMarkup.view} picture={quickMarkup.picture} />;
-    return (
-      <Suspense fallback={<div style={{ ...fullWindow, background: "#070b14" }} />}>
-        <QuickMarkupApp session={quickMarkup.view} picture={quickMarkup.picture} />
-      </Suspense>
-    );
-  }
+  const Loaded = quickMarkupModule?.QuickMarkupApp;
+  // Keyed, so the editor built out of sight stays the same editor once the
+  // overlay before it is gone.
+  const editor = quickMarkup && (
+    <div key={`quick-markup-${quickMarkup.build}`} data-testid="overlay-quick-markup" style={quickMarkup.preparing ? outOfSight : undefined}>
+      {Loaded ? (
+        <Loaded session={quickMarkup.view} picture={quickMarkup.picture} preparing={quickMarkup.preparing} />
+      ) : (
+        <Suspense fallback={<div style={{ ...fullWindow, background: "#070b14" }} />}>
+          <QuickMarkupApp session={quickMarkup.view} picture={quickMarkup.picture} />
+        </Suspense>
+      )}
+    </div>
+  );
+  if (quickMarkup && !quickMarkup.preparing) return <>{[null, editor]}</>;
 
   const box = mode === "drawing" && drag ? normalizeDrag(drag) : selection;
   const cursor = !ready
@@ -482,8 +510,9 @@ export function RegionSelectionOverlay() {
         ? HANDLE_PLACES[activeHandle].cursor
         : "crosshair";
 
-  return (
+  const overlay = (
     <div
+      key="overlay"
       ref={surface}
       data-testid="overlay-surface"
       tabIndex={0}
@@ -541,7 +570,31 @@ export function RegionSelectionOverlay() {
       )}
     </div>
   );
+  return <>{[overlay, editor]}</>;
 }
+
+interface QuickMarkupEditor {
+  view: QuickMarkupSessionView;
+  picture: HTMLImageElement | null;
+  /** Built from the foreseen view while the promotion is answered. */
+  preparing: boolean;
+  build: number;
+}
+
+// Laid out at the window's size and drawn, but beside the window and hidden.
+// Hidden in place, the web view spent longer on the frame after the build
+// (at 3840x2160 about 90 ms past the layers' draws, against 65 ms beside the
+// window). The transform makes this box the one the editor's fixed elements
+// are placed in, of the window's size.
+const outOfSight: CSSProperties = {
+  position: "fixed",
+  left: 0,
+  top: 0,
+  width: "100vw",
+  height: "100vh",
+  transform: "translateX(-300vw)",
+  visibility: "hidden",
+};
 
 const fullWindow: CSSProperties = {
   position: "fixed",

@@ -35,6 +35,7 @@ describe("the frozen picture's address", () => {
     const blob = blobs.get(address.url);
     expect(blob?.type).toBe(type);
     expect(await bytesOf(blob!)).toEqual(png);
+    expect(address.bytes).toEqual(png);
     address.release();
     expect(blobs.has(address.url)).toBe(false);
   });

@@ -106,6 +106,26 @@ describe("QuickMarkupApp", () => {
     expect(c.cancel).toHaveBeenCalledTimes(2);
   });
 
+  it("built ahead, takes no keys until it is shown, and keeps its document then", async () => {
+    const c = controller();
+    const { rerender } = render(<QuickMarkupApp session={session} controller={c} preparing />);
+    await flush();
+    const canvas = screen.getByTestId("canvas");
+    key("Escape");
+    key("Enter");
+    key("s", { ctrlKey: true });
+    await flush();
+    expect(c.cancel).not.toHaveBeenCalled();
+    expect(c.copy).not.toHaveBeenCalled();
+    expect(c.save).not.toHaveBeenCalled();
+    rerender(<QuickMarkupApp session={session} controller={c} />);
+    await flush();
+    expect(screen.getByTestId("canvas")).toBe(canvas);
+    key("Enter");
+    await flush();
+    expect(c.copy).toHaveBeenCalledTimes(1);
+  });
+
   it("announces the chosen tool", async () => {
     render(<QuickMarkupApp session={session} controller={controller()} />);
     await flush();

@@ -27,6 +27,12 @@ export interface QuickMarkupAppProps {
   controller?: QuickMarkupFinalizer;
   /** The session's image already decoded (the overlay's frozen image). */
   picture?: HTMLImageElement | null;
+  /**
+   * Built ahead while its session is still being confirmed, out of sight: it
+   * takes no keys until this turns false. Its first frame then only paints
+   * what is laid out and drawn already.
+   */
+  preparing?: boolean;
 }
 
 const t = (key: string, options?: Record<string, unknown>) => i18n.t(key, options);
@@ -45,7 +51,7 @@ function StatusLine({ text }: { text: string }) {
   );
 }
 
-export function QuickMarkupApp({ session, controller, picture }: QuickMarkupAppProps) {
+export function QuickMarkupApp({ session, controller, picture, preparing = false }: QuickMarkupAppProps) {
   const [owner, setOwner] = useState<{ id: string; owner: QuickMarkupDocumentOwner } | null>(null);
   const [startError, setStartError] = useState<string | null>(null);
 
@@ -72,10 +78,17 @@ export function QuickMarkupApp({ session, controller, picture }: QuickMarkupAppP
       </div>
     );
   }
-  return <Editor key={owner.id} session={session} owner={owner.owner} controller={controller} />;
+  return <Editor key={owner.id} session={session} owner={owner.owner} controller={controller} preparing={preparing} />;
 }
 
-function Editor({ session, owner, controller }: { session: QuickMarkupSessionView; owner: QuickMarkupDocumentOwner; controller?: QuickMarkupFinalizer }) {
+interface EditorProps {
+  session: QuickMarkupSessionView;
+  owner: QuickMarkupDocumentOwner;
+  controller?: QuickMarkupFinalizer;
+  preparing: boolean;
+}
+
+function Editor({ session, owner, controller, preparing }: EditorProps) {
   const store = owner.store;
   const [active, setActive] = useState<ActiveOperation>(null);
   const [locked, setLocked] = useState(false);
@@ -83,6 +96,7 @@ function Editor({ session, owner, controller }: { session: QuickMarkupSessionVie
   const [layout, setLayout] = useState<QuickMarkupLayout | null>(null);
   const [stage, setStage] = useState<Konva.Stage | null>(null);
   const [barSize, setBarSize] = useState<{ width: number; height: number } | null>(null);
+  const [pictureReady, setPictureReady] = useState(false);
   const stageRef = useRef<Konva.Stage | null>(null);
   const activeRef = useRef<ActiveOperation>(null);
   const barRef = useRef<HTMLDivElement>(null);
@@ -99,8 +113,17 @@ function Editor({ session, owner, controller }: { session: QuickMarkupSessionVie
     stageRef.current = s;
     setStage(s);
   }, []);
+  const onPictureReady = useCallback(() => setPictureReady(true), []);
   const complete = stage !== null && finalizerComplete(finalizer);
   useEffect(prepareQuickMarkup, []);
+  // For the latency benchmark: the editor with its frozen image on screen.
+  useEffect(() => {
+    if (!pictureReady || preparing) return;
+    let frame = requestAnimationFrame(() => {
+      frame = requestAnimationFrame(() => performance.mark?.("quick-markup:painted"));
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [pictureReady, preparing]);
 
   const begin = (op: Exclude<ActiveOperation, null>) => {
     activeRef.current = op;
@@ -155,6 +178,7 @@ function Editor({ session, owner, controller }: { session: QuickMarkupSessionVie
   };
 
   useQuickMarkupShortcuts({
+    enabled: !preparing,
     operationActive: active !== null,
     locked,
     editingText: () => !owner.disposed && store.getState().editingTextId !== null,
@@ -194,7 +218,7 @@ function Editor({ session, owner, controller }: { session: QuickMarkupSessionVie
   return (
     <AnnotationDocumentProvider store={store}>
       <div data-testid="quick-markup-app" style={{ position: "fixed", inset: 0, background: "#070b14", overflow: "hidden" }}>
-        <QuickMarkupCanvas interactionDisabled={disabled} onLayout={setLayout} onStage={onStage} />
+        <QuickMarkupCanvas interactionDisabled={disabled} onLayout={setLayout} onStage={onStage} onPictureReady={onPictureReady} />
         <QuickMarkupToolRail
           currentTool={tool}
           orientation={placement.rail.orientation}

@@ -17,6 +17,8 @@ export interface QuickMarkupCanvasProps {
   interactionDisabled: boolean;
   onLayout?: (layout: QuickMarkupLayout) => void;
   onStage?: (stage: Konva.Stage | null) => void;
+  /** Once the frozen image can be drawn. */
+  onPictureReady?: () => void;
 }
 
 function useViewport(ref: React.RefObject<HTMLDivElement>) {
@@ -48,7 +50,7 @@ function useViewport(ref: React.RefObject<HTMLDivElement>) {
 // the app; the canvas changes only with its props and the document. Every
 // render gives some shapes new function attributes, and each such change
 // redraws a layer and repaints the whole canvas.
-export const QuickMarkupCanvas = memo(function QuickMarkupCanvas({ interactionDisabled, onLayout, onStage }: QuickMarkupCanvasProps) {
+export const QuickMarkupCanvas = memo(function QuickMarkupCanvas({ interactionDisabled, onLayout, onStage, onPictureReady }: QuickMarkupCanvasProps) {
   const store = useAnnotationDocumentStore();
   const area = useRef<HTMLDivElement>(null);
   const stageRef = useRef<Konva.Stage>(null);
@@ -67,19 +69,15 @@ export const QuickMarkupCanvas = memo(function QuickMarkupCanvas({ interactionDi
     reported.current = layout;
     onLayout?.(layout);
   });
-  // For the latency benchmark: the canvas mounted, the picture decoded, and
-  // the moment the frozen image is on screen.
+  // For the latency benchmark: the canvas mounted and the picture decoded.
   useLayoutEffect(() => {
     performance.mark?.("quick-markup:mounted");
   }, []);
   useEffect(() => {
     if (!ready) return;
     performance.mark?.("quick-markup:picture-ready");
-    let frame = requestAnimationFrame(() => {
-      frame = requestAnimationFrame(() => performance.mark?.("quick-markup:painted"));
-    });
-    return () => cancelAnimationFrame(frame);
-  }, [ready]);
+    onPictureReady?.();
+  }, [ready, onPictureReady]);
   useEffect(() => {
     onStage?.(stageRef.current);
     return () => onStage?.(null);

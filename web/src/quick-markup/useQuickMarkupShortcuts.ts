@@ -5,6 +5,8 @@ import { useEffect, useRef } from "react";
 import { decideQuickMarkupKey, isTextField, type QuickMarkupKeyAction } from "./model/keys";
 
 export interface ShortcutHandlers {
+  /** Off while the editor is out of sight: its keys still belong to the page before it. */
+  enabled?: boolean;
   operationActive: boolean;
   /** After a failure that locked the session, only Escape is left. */
   locked: boolean;
@@ -17,7 +19,7 @@ export function useQuickMarkupShortcuts(handlers: ShortcutHandlers) {
   ref.current = handlers;
   useEffect(() => {
     const commitText = (e: KeyboardEvent) => {
-      if (ref.current.operationActive || e.isComposing) return;
+      if (ref.current.enabled === false || ref.current.operationActive || e.isComposing) return;
       if (e.key !== "Enter" || !(e.ctrlKey || e.metaKey) || !isTextField(e.target)) return;
       e.preventDefault();
       e.stopPropagation();
@@ -27,6 +29,7 @@ export function useQuickMarkupShortcuts(handlers: ShortcutHandlers) {
     };
     const onKey = (e: KeyboardEvent) => {
       const h = ref.current;
+      if (h.enabled === false) return;
       const action = decideQuickMarkupKey(e, {
         operationActive: h.operationActive,
         inTextField: isTextField(e.target),
