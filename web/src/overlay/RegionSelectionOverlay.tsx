@@ -499,7 +499,7 @@ export function RegionSelectionOverlay() {
       )}
     </div>
   );
-  if (quickMarkup && !quickMarkup.preparing) return <>{[null, editor]}</>;
+  if (quickMarkup && !quickMarkup.preparing) return editor;
 
   const box = mode === "drawing" && drag ? normalizeDrag(drag) : selection;
   const cursor = !ready
