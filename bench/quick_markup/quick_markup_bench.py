@@ -14,11 +14,10 @@ marks and the core traces:
 
   select        mouse-up -> the page asks for the promotion
   promote call  the command's round trip (decode, install, closing the other
-                overlays, focus, the reply with the PNG as numbers)
-  mount         request -> the editor mounted out of sight while the call
-                travels (React render and commit, the annotation document,
-                the stage and its layers made)
-    document    of which the annotation document is made (bytes copied)
+                overlays, focus, the reply with the PNG)
+  mount         request -> the editor mounted, when it was not built ahead
+                (0: it was built out of sight as the overlay showed, and the
+                selection only moved its crop)
   paint         reply -> editor painted
     frames      reply, canvas mounted and picture ready, whichever is last
                 -> painted (two frames)
@@ -147,8 +146,7 @@ def sample(app, w, h):
     return {
         "select": marks["requested"] - marks["up"],
         "promote call": marks["answered"] - marks["requested"],
-        "mount": marks["mounted"] - marks["requested"],
-        "  document": spans.get("document", 0.0),
+        "mount": max(0.0, marks["mounted"] - marks["requested"]),
         "paint": marks["painted"] - marks["answered"],
         "  frames": marks["painted"] - max(marks["answered"], marks["mounted"], marks["shown"]),
         "promotion": marks["painted"] - marks["up"],

@@ -5,7 +5,7 @@ import { installMockBridge, type MockBridge } from "../test/mockBridge";
 import type { QuickMarkupSessionView } from "../quick-markup/document/documentOwner";
 
 // The editor itself is tested on its own: a stand-in counts its mounts and
-// shows the view and state it was given.
+// shows the view and state it was given (the crop it is to start at).
 const mounts = vi.hoisted(() => ({ count: 0 }));
 vi.mock("../quick-markup/QuickMarkupApp", () => ({
   prepareQuickMarkup: () => undefined,
@@ -41,9 +41,10 @@ beforeEach(() => {
 
 const settle = () => act(async () => void (await new Promise((r) => setTimeout(r, 20))));
 
-async function drawSelection() {
-  render(<RegionSelectionOverlay />);
-  await settle();
+async function drawSelection(shown = true) {
+  if (shown) render(<RegionSelectionOverlay />);
+  // The overlay has shown once its editor is being prepared.
+  await screen.findByTestId("editor");
   const surface = screen.getByTestId("overlay-surface");
   fireEvent.mouseDown(surface, { clientX: 4, clientY: 4 });
   fireEvent.mouseMove(surface, { clientX: 20, clientY: 16 });
@@ -62,11 +63,17 @@ const view = (over: Partial<QuickMarkupSessionView> = {}): QuickMarkupSessionVie
 });
 
 describe("the overlay's promotion to quick markup", () => {
-  it("builds the editor out of sight while the core answers, and shows that same editor", async () => {
-    const args = await drawSelection();
-    expect(args.crop).toEqual({ x: 4, y: 4, width: 16, height: 12 });
-    const editor = screen.getByTestId("editor");
+  it("builds the editor out of sight once the overlay shows, moves it to the selection and shows that same editor", async () => {
+    render(<RegionSelectionOverlay />);
+    const editor = await screen.findByTestId("editor");
     expect(editor).toHaveAttribute("data-preparing", "true");
+    expect(editor).toHaveAttribute("data-crop", "null");
+
+    const args = await drawSelection(false);
+    expect(args.crop).toEqual({ x: 4, y: 4, width: 16, height: 12 });
+    expect(screen.getByTestId("editor")).toBe(editor);
+    expect(editor).toHaveAttribute("data-preparing", "true");
+    expect(editor).toHaveAttribute("data-crop", JSON.stringify(args.crop));
     expect(screen.getByTestId("overlay-quick-markup")).toHaveStyle({ visibility: "hidden" });
     expect(screen.getByTestId("overlay-surface")).toBeInTheDocument();
 
@@ -93,16 +100,26 @@ describe("the overlay's promotion to quick markup", () => {
     expect(mounts.count).toBe(2);
   });
 
-  it("drops the editor on a refusal and gives the selection back", async () => {
+  it("keeps the editor out of sight on a refusal and gives the selection back", async () => {
     await drawSelection();
     await act(async () => answer.reject("Overlay screenshot data is unavailable"));
     await settle();
-    expect(screen.queryByTestId("editor")).toBeNull();
+    expect(screen.getByTestId("editor")).toHaveAttribute("data-preparing", "true");
     expect(screen.getByTestId("overlay-surface")).toBeInTheDocument();
     expect(screen.getByTestId("overlay-selection")).toBeInTheDocument();
     // Enter takes the selection again.
     fireEvent.keyDown(window, { key: "Enter" });
     await settle();
     expect(native.names().filter((n) => n === "promote_overlay_to_quick_markup")).toHaveLength(2);
+    expect(mounts.count).toBe(1);
+  });
+
+  it("drops the editor with the overlay on Escape", async () => {
+    render(<RegionSelectionOverlay />);
+    await screen.findByTestId("editor");
+    fireEvent.keyDown(window, { key: "Escape" });
+    await settle();
+    expect(screen.queryByTestId("editor")).toBeNull();
+    expect(native.names()).toContain("close_overlay_window");
   });
 });

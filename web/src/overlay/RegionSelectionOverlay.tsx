@@ -116,7 +116,12 @@ export function RegionSelectionOverlay() {
   const [activeHandle, setActiveHandle] = useState<Handle | null>(null);
   const [image, setImage] = useState<string | null>(null);
   const [ready, setReady] = useState(false);
-  const [quickMarkup, setQuickMarkup] = useState<QuickMarkupEditor | null>(null);
+  const [quickMarkup, setQuickMarkupState] = useState<QuickMarkupEditor | null>(null);
+  const quickMarkupRef = useRef<QuickMarkupEditor | null>(null);
+  const setQuickMarkup = (next: QuickMarkupEditor | null) => {
+    quickMarkupRef.current = next;
+    setQuickMarkupState(next);
+  };
   // The frozen image as decoded for this activation, and its PNG; the editor
   // draws the one and starts from the other.
   const frozen = useRef<HTMLImageElement | null>(null);
@@ -171,6 +176,19 @@ export function RegionSelectionOverlay() {
     surface.current?.focus();
   };
 
+  // A markup capture's editor is built out of sight once the overlay shows,
+  // at the whole image: a selection then only moves its crop, and the
+  // promotion no longer waits for the editor's build (about 100 ms at 1080p).
+  const prepareEditor = useCallback(async (gen: number, continuation: CaptureContinuation) => {
+    const module = await loadQuickMarkup().catch(() => null);
+    const picture = frozen.current;
+    const png = frozenPng.current;
+    const size = imageSize.current;
+    if (!module || gen !== generation.current || quickMarkupRef.current || busy.current || !picture || !png || !size) return;
+    const view = foreseenSessionView(continuation.sessionId, png, size, null, windowLabel());
+    setQuickMarkup({ view, picture, preparing: true, build: ++editorBuilds.current });
+  }, []);
+
   const activate = useCallback(async () => {
     if (inProgress.current || activated.current) return;
     inProgress.current = true;
@@ -184,6 +202,7 @@ export function RegionSelectionOverlay() {
     imageSize.current = null;
     frozen.current = null;
     frozenPng.current = null;
+    setQuickMarkup(null);
     dragStart.current = null;
     busy.current = false;
 
@@ -237,6 +256,7 @@ export function RegionSelectionOverlay() {
       activated.current = true;
       inProgress.current = false;
       sendReady(gen, continuation);
+      if (continuation.action === "markup") void prepareEditor(gen, continuation);
     } catch (e) {
       if (stale()) return;
       inProgress.current = false;
@@ -252,7 +272,7 @@ export function RegionSelectionOverlay() {
       await overlayClient.window().show().catch(() => undefined);
       sendReady(gen, continuation);
     }
-  }, [sendReady]);
+  }, [sendReady, prepareEditor]);
 
   useEffect(() => {
     void activate();
@@ -283,6 +303,7 @@ export function RegionSelectionOverlay() {
     setModeBoth("idle");
     setDragBoth(null);
     setImage(null);
+    setQuickMarkup(null);
     try {
       if (kind === "confirm" && rect) {
         try {
@@ -332,9 +353,10 @@ export function RegionSelectionOverlay() {
   }, []);
 
   // A markup capture's selection turns this window into its quick-markup editor.
-  // The editor is built out of sight from the view the answer will be while
-  // the core checks and commits the promotion, and shown once the answer is
-  // that view; any other answer starts it anew from the answer.
+  // While the core checks and commits the promotion, the editor out of sight
+  // (built ahead, or now if there is none) takes the view the answer will be;
+  // it is shown once the answer is that view, and any other answer starts it
+  // anew from the answer.
   const promote = useCallback(async (rect: Rect) => {
     const act = activation.current;
     if (busy.current || promoting.current || !act) return;
@@ -354,7 +376,8 @@ export function RegionSelectionOverlay() {
       quickMarkupModule && picture && frozenPng.current && imageSize.current
         ? foreseenSessionView(act.continuation.sessionId, frozenPng.current, imageSize.current, crop, label)
         : null;
-    const build = ++editorBuilds.current;
+    // The editor built ahead, when there is one, only moves to the crop.
+    const build = quickMarkupRef.current?.preparing ? quickMarkupRef.current.build : ++editorBuilds.current;
     if (foreseen) setQuickMarkup({ view: foreseen, picture, preparing: true, build });
     try {
       const [view] = await Promise.all([answer, loadQuickMarkup().catch(() => null)]);
@@ -370,7 +393,6 @@ export function RegionSelectionOverlay() {
         else setQuickMarkup({ view, picture: frozen.current, preparing: false, build: ++editorBuilds.current });
       });
     } catch (e) {
-      if (foreseen) setQuickMarkup(null);
       promoting.current = false;
       busy.current = false;
       setModeBoth("confirming");

@@ -52,15 +52,17 @@ function StatusLine({ text }: { text: string }) {
 }
 
 export function QuickMarkupApp({ session, controller, picture, preparing = false }: QuickMarkupAppProps) {
-  const [owner, setOwner] = useState<{ id: string; owner: QuickMarkupDocumentOwner } | null>(null);
+  const [owner, setOwner] = useState<{ id: string; owner: QuickMarkupDocumentOwner; made: number } | null>(null);
   const [startError, setStartError] = useState<string | null>(null);
+  // Counts documents that had to be made anew for the same session.
+  const [remade, setRemade] = useState(0);
 
   // Before the first paint, so the editor shows in the frame after the dark area.
   useLayoutEffect(() => {
     let created: QuickMarkupDocumentOwner | null = null;
     try {
       created = timed("quick-markup:document", () => createAnnotationDocumentOwner(session, picture));
-      setOwner({ id: session.sessionId, owner: created });
+      setOwner({ id: session.sessionId, owner: created, made: remade });
       setStartError(null);
     } catch (e) {
       setOwner(null);
@@ -69,16 +71,26 @@ export function QuickMarkupApp({ session, controller, picture, preparing = false
     return () => created?.dispose();
     // A new session id is a new document; the same session keeps its own.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [session.sessionId]);
+  }, [session.sessionId, remade]);
 
-  if (!owner || owner.id !== session.sessionId) {
+  // An editor built before its crop was known takes the crop it is given
+  // while it is prepared; a document in which something was done is made anew.
+  const crop = session.crop;
+  useLayoutEffect(() => {
+    if (!preparing || !owner || owner.id !== session.sessionId) return;
+    if (!owner.owner.startAtCrop(crop)) setRemade((n) => n + 1);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [preparing, owner, crop?.x, crop?.y, crop?.width, crop?.height]);
+
+  if (!owner || owner.id !== session.sessionId || owner.made !== remade) {
     return (
       <div style={{ position: "fixed", inset: 0, background: "#070b14" }}>
         <StatusLine text={startError ?? t("toolbar:markupProgress.starting")} />
       </div>
     );
   }
-  return <Editor key={owner.id} session={session} owner={owner.owner} controller={controller} preparing={preparing} />;
+  // A document made anew is a new editor.
+  return <Editor key={`${owner.id}:${owner.made}`} session={session} owner={owner.owner} controller={controller} preparing={preparing} />;
 }
 
 interface EditorProps {

@@ -74,6 +74,28 @@ describe("starting from a session", () => {
   });
 });
 
+describe("a crop known only after the document was made", () => {
+  it("is taken while nothing was done, normalised and without history", () => {
+    const owner = createAnnotationDocumentOwner(session({ crop: null }));
+    expect(owner.startAtCrop({ x: 390, y: 20, width: 50, height: 10 })).toBe(true);
+    expect(owner.store.getState().cropRect).toEqual({ x: 390, y: 20, width: 10, height: 10 });
+    expect(owner.store.getState().canUndo).toBe(false);
+  });
+
+  it.each<[string, (o: ReturnType<typeof createAnnotationDocumentOwner>) => void]>([
+    ["after a drawing", (o) => o.store.getState().addAnnotation(rect)],
+    ["after the crop was moved", (o) => o.store.getState().setCropRect({ x: 0, y: 0, width: 50, height: 50 })],
+    ["after an undone change", (o) => (o.store.getState().addAnnotation(rect), o.store.getState().undo())],
+    ["once disposed", (o) => o.dispose()],
+  ])("is refused %s", (_name, act) => {
+    const owner = createAnnotationDocumentOwner(session());
+    act(owner);
+    const before = owner.store.getState().cropRect;
+    expect(owner.startAtCrop({ x: 1, y: 1, width: 5, height: 5 })).toBe(false);
+    expect(owner.store.getState().cropRect).toEqual(before);
+  });
+});
+
 describe("history", () => {
   it("keeps 50 entries and a new change after an undo ends redo", () => {
     const owner = createAnnotationDocumentOwner(session());

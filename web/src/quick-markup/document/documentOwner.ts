@@ -30,6 +30,12 @@ export interface QuickMarkupDocumentOwner {
   escape: () => EscapeOutcome;
   cancel: () => void;
   dispose: () => void;
+  /**
+   * A document made before its crop was known starts over at this crop: only
+   * while nothing has been done in it (no history, nothing drawn); false when
+   * it is too late.
+   */
+  startAtCrop: (crop: Rect | null) => boolean;
   readonly disposed: boolean;
 }
 
@@ -393,9 +399,19 @@ export function createAnnotationDocumentOwner(
     return "session-cancelled";
   };
 
+  const startAtCrop = (crop: Rect | null): boolean => {
+    const s = get();
+    if (disposed || gesture || past.length > 0 || future.length > 0 || s.annotations.length > 0) return false;
+    const next = normalizeQuickMarkupCrop({ width, height }, crop);
+    const cur = s.cropRect;
+    if (next.x !== cur.x || next.y !== cur.y || next.width !== cur.width || next.height !== cur.height) set({ cropRect: next });
+    return true;
+  };
+
   return {
     store,
     prepareForFinalize,
+    startAtCrop,
     handleEscape,
     escape: handleEscape,
     cancel: dispose,

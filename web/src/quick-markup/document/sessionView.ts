@@ -8,10 +8,10 @@ export function foreseenSessionView(
   sessionId: string,
   png: Uint8Array,
   image: { width: number; height: number },
-  crop: { x: number; y: number; width: number; height: number },
+  crop: { x: number; y: number; width: number; height: number } | null,
   windowLabel: string,
 ): QuickMarkupSessionView {
-  return { sessionId, png, sourceBounds: { ...image }, crop: { ...crop }, activeWindowLabel: windowLabel };
+  return { sessionId, png, sourceBounds: { ...image }, crop: crop && { ...crop }, activeWindowLabel: windowLabel };
 }
 
 function sameBytes(a: QuickMarkupSessionView["png"], b: QuickMarkupSessionView["png"]): boolean {
