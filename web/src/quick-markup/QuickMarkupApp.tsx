@@ -6,7 +6,6 @@ import { useStore } from "zustand";
 import { AnnotationDocumentProvider } from "../editor/document/AnnotationDocumentProvider";
 import i18n from "../i18n";
 import { prepareFastPng } from "../editor/export/fastPng";
-import { prepareParallelPng } from "../editor/export/parallelPng";
 import { timed } from "../lib/timing";
 import "./quickMarkup.css";
 import { QuickMarkupActionBar, type ActiveOperation } from "./QuickMarkupActionBar";
@@ -40,7 +39,6 @@ const t = (key: string, options?: Record<string, unknown>) => i18n.t(key, option
 /** Readies what a copy needs (its encoders) while the selection is still being drawn. */
 export function prepareQuickMarkup(): void {
   void prepareFastPng();
-  void prepareParallelPng();
 }
 
 function StatusLine({ text }: { text: string }) {

@@ -1,7 +1,10 @@
 // A PNG encoder for images that go to the clipboard at once. For a 1600 x 900
 // crop of a screen the web view's own encoder took about 240 ms; the Up
-// filter with the fast deflate of a WebAssembly encoder wrote the same pixels
-// in 70-90 ms (reading them back included), at about a quarter more bytes.
+// filter with the run-length deflate of a WebAssembly encoder writes the same
+// pixels in about 50 ms, in a file a little larger than the web view's (its
+// fastest level took 75-105 ms and made a larger file still). At 3200 x 1800
+// it took 172 ms, less than four workers deflating strips with zlib's own
+// run-length strategy took (210 ms).
 // The module is compiled and warmed ahead (`prepareFastPng`) so no copy waits
 // for it; until it is ready, or where it cannot load, callers use the web
 // view's encoder.
@@ -42,7 +45,7 @@ function encodeRgba(rgba: Uint8Array, width: number, height: number): Uint8Array
   return encode(rgba, width, height, {
     color: ColorType.RGBA,
     depth: 8,
-    compression: Compression.Fast,
+    compression: Compression.Rle,
     filter: FilterType.Up,
   });
 }

@@ -16,7 +16,6 @@ import { SceneCanvas } from "konva/lib/Canvas";
 import { timed } from "../../lib/timing";
 import { dataUrlToBytes } from "./exportErrors";
 import { encodeCanvasFastPng } from "./fastPng";
-import { encodeCanvasParallelPng } from "./parallelPng";
 
 export interface StageRegion {
   x?: number;
@@ -117,14 +116,12 @@ export function stageDataUrl(stage: Konva.Stage, options: StageImageOptions): st
 }
 
 /**
- * The stage's region as PNG bytes, encoded for speed: in strips by workers
- * when they are there, else by the fast encoder when ready, else by the web
- * view. The stage is drawn and read before this returns.
+ * The stage's region as PNG bytes, encoded for speed: by the fast encoder
+ * when ready, else by the web view. The stage is drawn and read before this
+ * returns.
  */
 export function stagePngBytes(stage: Konva.Stage, region: StageRegion, pixelRatio: number): Promise<Uint8Array> {
-  return encodeStage(stage, region, pixelRatio, (canvas) => {
-    const parallel = encodeCanvasParallelPng(canvas._canvas);
-    if (parallel) return parallel;
-    return Promise.resolve(encodeCanvasFastPng(canvas._canvas) ?? dataUrlToBytes(canvas.toDataURL("image/png", null)));
-  });
+  return encodeStage(stage, region, pixelRatio, (canvas) =>
+    Promise.resolve(encodeCanvasFastPng(canvas._canvas) ?? dataUrlToBytes(canvas.toDataURL("image/png", null))),
+  );
 }
