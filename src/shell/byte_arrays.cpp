@@ -6,6 +6,20 @@
 namespace qv::shell {
 namespace {
 
+void append_byte_array(std::string& out, const std::vector<uint8_t>& bytes) {
+  static const auto digits = [] {
+    std::array<std::string, 256> t;
+    for (int i = 0; i < 256; ++i) t[i] = std::to_string(i);
+    return t;
+  }();
+  out.push_back('[');
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i) out.push_back(',');
+    out.append(digits[bytes[i]]);
+  }
+  out.push_back(']');
+}
+
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
 // The byte array starting at json[at] == '[', with the position after its
@@ -60,20 +74,6 @@ SplitJson split_byte_arrays(std::string_view json, std::size_t min_length) {
   }
   out.pieces.back().append(json.substr(copied));
   return out;
-}
-
-void append_byte_array(std::string& out, const std::vector<uint8_t>& bytes) {
-  static const auto digits = [] {
-    std::array<std::string, 256> t;
-    for (int i = 0; i < 256; ++i) t[i] = std::to_string(i);
-    return t;
-  }();
-  out.push_back('[');
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i) out.push_back(',');
-    out.append(digits[bytes[i]]);
-  }
-  out.push_back(']');
 }
 
 std::string join_byte_arrays(const SplitJson& split) {

@@ -26,7 +26,4 @@ SplitJson split_byte_arrays(std::string_view json, std::size_t min_length);
 // The JSON text with each array written back as numbers.
 std::string join_byte_arrays(const SplitJson& split);
 
-// Appends bytes as a JSON array of numbers.
-void append_byte_array(std::string& out, const std::vector<uint8_t>& bytes);
-
 }  // namespace qv::shell

@@ -1,7 +1,5 @@
 #include "capture/session/capture_session.h"
 
-#include <array>
-
 namespace qv::capture {
 
 bool CleanupPlan::needs(CleanupStep step) const {
@@ -57,7 +55,5 @@ shell::SplitJson session_view_reply(QuickMarkupSessionView view) {
   reply.pieces.push_back(std::move(rest));
   return reply;
 }
-
-std::string session_view_json(QuickMarkupSessionView view) { return shell::join_byte_arrays(session_view_reply(std::move(view))); }
 
 }  // namespace qv::capture

@@ -155,7 +155,5 @@ Json to_json(const ReleaseOutcome& outcome);
 // bytes written as numbers, and parsed back, cost more than the rest of the
 // promotion's round trip. The page reads the PNG as a byte array.
 shell::SplitJson session_view_reply(QuickMarkupSessionView view);
-// The same as JSON text, the PNG as an array of numbers.
-std::string session_view_json(QuickMarkupSessionView view);
 
 }  // namespace qv::capture

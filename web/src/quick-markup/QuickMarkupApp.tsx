@@ -36,7 +36,7 @@ export interface QuickMarkupAppProps {
 
 const t = (key: string, options?: Record<string, unknown>) => i18n.t(key, options);
 
-/** Readies what a copy needs (its encoders) while the selection is still being drawn. */
+/** Readies what a copy needs (its encoder) while the selection is still being drawn. */
 export function prepareQuickMarkup(): void {
   void prepareFastPng();
 }

@@ -10,7 +10,7 @@ import { useExportStore } from "../editor/export/exportStore";
 import { useSettingsStore } from "../stores/settingsStore";
 import i18n from "../i18n";
 import { newRequestId } from "../main/capture/uuid";
-import { timedAsync } from "../lib/timing";
+import { timed, timedAsync } from "../lib/timing";
 import type { FinalizeDocument } from "./document/documentOwner";
 
 export class QuickMarkupFinalizeError extends Error {
@@ -97,7 +97,7 @@ export function createDefaultFinalizer({ sessionId, getStage }: DefaultFinalizer
 
   // A copy goes to the clipboard and is encoded for speed; a saved file keeps
   // the web view's smaller encoding.
-  const render = async (kind: FinalizeKind, stage: Konva.Stage, document: FinalizeDocument): Promise<Uint8Array> => {
+  const render = (kind: FinalizeKind, stage: Konva.Stage, document: FinalizeDocument): Uint8Array => {
     const args = { stage, document, cropRect: document.cropRect, pixelRatio: 1 };
     return kind === "copy" ? renderAnnotatedPng(args) : dataUrlToBytes(renderAnnotatedImage(args));
   };
@@ -115,7 +115,7 @@ export function createDefaultFinalizer({ sessionId, getStage }: DefaultFinalizer
     await afterStoreRender();
     let drawn: { png: Uint8Array } | { failure: unknown };
     try {
-      drawn = { png: await timedAsync("quick-markup:render", () => render(kind, stage, document)) };
+      drawn = { png: timed("quick-markup:render", () => render(kind, stage, document)) };
     } catch (e) {
       drawn = { failure: e };
     }

@@ -92,7 +92,7 @@ TEST(Coordinator, SessionViewOnlyForTheQuickMarkupWindowAfterPromotion) {
   EXPECT_EQ(capture_session_view(*f.coordinator, stale, "region-overlay-1").error(), E::stale_session(stale));
   auto view = capture_session_view(*f.coordinator, c.session_id, "region-overlay-1");
   ASSERT_TRUE(view.ok());
-  EXPECT_EQ(Json::parse(session_view_json(*view))["crop"], Json::parse(R"({"x":1,"y":2,"width":10,"height":5})"));
+  EXPECT_EQ(Json::parse(shell::join_byte_arrays(session_view_reply(*view)))["crop"], Json::parse(R"({"x":1,"y":2,"width":10,"height":5})"));
   EXPECT_EQ(view->png, (std::vector<uint8_t>{137, 80, 78, 71}));
   EXPECT_EQ(view->active_window_label, "region-overlay-1");
 }

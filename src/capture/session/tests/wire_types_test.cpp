@@ -66,14 +66,14 @@ TEST(WireTypes, LeaseReleaseAndViewWriters) {
   EXPECT_EQ(to_json(ReleaseOutcome::released()).dump(), R"({"status":"released"})");
   EXPECT_EQ(to_json(ReleaseOutcome::pending(lease))["status"], "pendingIndeterminate");
   QuickMarkupSessionView view{Uuid(), {137, 80, 0, 255}, {4, 2}, std::nullopt, "region-overlay-0"};
-  EXPECT_EQ(session_view_json(view), R"({"sessionId":")" + nil +
+  EXPECT_EQ(shell::join_byte_arrays(session_view_reply(view)), R"({"sessionId":")" + nil +
                                          R"(","png":[137,80,0,255],"sourceBounds":{"width":4,"height":2},"crop":null,"activeWindowLabel":"region-overlay-0"})");
 }
 
 TEST(WireTypes, SessionViewTextCarriesEveryByteValueAndEscapesTheLabel) {
   QuickMarkupSessionView view{Uuid::random(), {}, {3840, 2160}, PixelRect{1, 2, 30, 40}, std::nullopt};
   for (int i = 0; i < 512; ++i) view.png.push_back(uint8_t(i * 7));
-  auto parsed = Json::parse(session_view_json(view));
+  auto parsed = Json::parse(shell::join_byte_arrays(session_view_reply(view)));
   EXPECT_EQ(parsed["png"].get<std::vector<uint8_t>>(), view.png);
   EXPECT_EQ(parsed["crop"], Json::parse(R"({"x":1,"y":2,"width":30,"height":40})"));
   EXPECT_TRUE(parsed["activeWindowLabel"].is_null());
@@ -83,7 +83,7 @@ TEST(WireTypes, SessionViewTextCarriesEveryByteValueAndEscapesTheLabel) {
 
   view.png.clear();
   view.active_window_label = "a\"b\n";
-  parsed = Json::parse(session_view_json(view));
+  parsed = Json::parse(shell::join_byte_arrays(session_view_reply(view)));
   EXPECT_EQ(parsed["png"], Json::array());
   EXPECT_EQ(parsed["activeWindowLabel"], "a\"b\n");
 }

@@ -267,10 +267,9 @@ export function renderAnnotatedImage(args: AnnotatedImageArgs): string {
 
 /**
  * The same picture as `renderAnnotatedImage`, as the PNG's bytes, written by
- * the fast encoders when they are ready (an image on its way to the
- * clipboard). The stage is drawn before this returns.
+ * the fast encoder when it is ready (an image on its way to the clipboard).
  */
-export function renderAnnotatedPng(args: AnnotatedImageArgs): Promise<Uint8Array> {
+export function renderAnnotatedPng(args: AnnotatedImageArgs): Uint8Array {
   const region = annotatedRegion(args);
   return withExportStage(args.stage, { format: "png", ...region }, (r) => stagePngBytes(args.stage, r, region.pixelRatio));
 }

@@ -115,13 +115,7 @@ export function stageDataUrl(stage: Konva.Stage, options: StageImageOptions): st
   return encodeStage(stage, region, pixelRatio ?? 1, (canvas) => canvas.toDataURL(mimeType, quality ?? null));
 }
 
-/**
- * The stage's region as PNG bytes, encoded for speed: by the fast encoder
- * when ready, else by the web view. The stage is drawn and read before this
- * returns.
- */
-export function stagePngBytes(stage: Konva.Stage, region: StageRegion, pixelRatio: number): Promise<Uint8Array> {
-  return encodeStage(stage, region, pixelRatio, (canvas) =>
-    Promise.resolve(encodeCanvasFastPng(canvas._canvas) ?? dataUrlToBytes(canvas.toDataURL("image/png", null))),
-  );
+/** The stage's region as PNG bytes: the fast encoder when ready, else the web view's. */
+export function stagePngBytes(stage: Konva.Stage, region: StageRegion, pixelRatio: number): Uint8Array {
+  return encodeStage(stage, region, pixelRatio, (canvas) => encodeCanvasFastPng(canvas._canvas) ?? dataUrlToBytes(canvas.toDataURL("image/png", null)));
 }

@@ -5,7 +5,7 @@ import { createStore } from "zustand/vanilla";
 import { nanoid } from "nanoid";
 import type { AnnotationDocument, AnnotationDocumentStore, CommitResult, DocumentSource } from "../../editor/document/annotationDocument";
 import type { Annotation } from "../../editor/document/annotationTypes";
-import { normalizeQuickMarkupCrop, type Rect } from "../model/crop";
+import { normalizeQuickMarkupCrop, sameRect, type Rect } from "../model/crop";
 import { ANNOTATION_TYPES, INITIAL_TOOL_SETTINGS, TOOL_PRESETS, isQuickMarkupTool, notAvailable } from "../model/tools";
 
 export interface QuickMarkupSessionView {
@@ -313,8 +313,7 @@ export function createAnnotationDocumentOwner(
     }),
     setCropRect: action((r) => {
       const next = normalizeQuickMarkupCrop({ width, height }, r);
-      const cur = get().cropRect;
-      if (next.x === cur.x && next.y === cur.y && next.width === cur.width && next.height === cur.height) return;
+      if (sameRect(next, get().cropRect)) return;
       record();
       set({ cropRect: next });
       flags();
@@ -403,8 +402,7 @@ export function createAnnotationDocumentOwner(
     const s = get();
     if (disposed || gesture || past.length > 0 || future.length > 0 || s.annotations.length > 0) return false;
     const next = normalizeQuickMarkupCrop({ width, height }, crop);
-    const cur = s.cropRect;
-    if (next.x !== cur.x || next.y !== cur.y || next.width !== cur.width || next.height !== cur.height) set({ cropRect: next });
+    if (!sameRect(next, s.cropRect)) set({ cropRect: next });
     return true;
   };
 

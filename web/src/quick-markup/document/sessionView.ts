@@ -2,6 +2,7 @@
 // the frozen image it shows (the very PNG the core holds for it), the crop it
 // sent and its own label. An editor built from it is kept only if the answer
 // turns out to be the same view.
+import { sameRect } from "../model/crop";
 import type { QuickMarkupSessionView } from "./documentOwner";
 
 export function foreseenSessionView(
@@ -30,9 +31,6 @@ function sameBytes(a: QuickMarkupSessionView["png"], b: QuickMarkupSessionView["
   for (; i < x.length; i++) if (x[i] !== y[i]) return false;
   return true;
 }
-
-const sameRect = (a: QuickMarkupSessionView["crop"], b: QuickMarkupSessionView["crop"]) =>
-  a === b || (!!a && !!b && a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height);
 
 export function sameSessionView(a: QuickMarkupSessionView, b: QuickMarkupSessionView): boolean {
   return (

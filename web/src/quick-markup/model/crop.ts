@@ -7,6 +7,10 @@ export interface Rect {
   height: number;
 }
 
+/** Whether two crops (either possibly absent) are the same rectangle. */
+export const sameRect = (a: Rect | null | undefined, b: Rect | null | undefined): boolean =>
+  a === b || (!!a && !!b && a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height);
+
 const clamp = (v: number, lo: number, hi: number) => Math.min(Math.max(v, lo), hi);
 
 /** A crop of at least 1 × 1 pixel lying wholly inside a W × H image. */
